@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class WorkingLines;
+
+struct EarningsSummary {
+    double Total = 0;
+    std::int32_t Days = 0;
+    long double Average = 0;  // Total / Days, formed in extended precision.
+};
+
+// The three texts shown under the chart, as Windows-1251 bytes.
+struct SummaryLines {
+    std::string average;  // "Средний заработок <Average> $"
+    std::string total;    // "Всего заработано <Total> $"
+    std::string days;     // "Всего дней <Days>"
+};
+
+// Deletes every blank line (empty, or spaces only); the others keep their order. One pass.
+void RemoveBlankLines(WorkingLines& lines);
+
+// Days is the number of working lines; Average is Total / Days. Throws StatisticsError with
+// "Invalid floating point operation" for 0 / 0 and "Floating point division by zero" for any
+// other total over no days.
+EarningsSummary Summarise(double runningTotal, const WorkingLines& lines);
+
+SummaryLines SummaryTexts(const EarningsSummary& summary, char decimalSeparator);

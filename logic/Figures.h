@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// Reads a number text in the regional notation: leading spaces, an optional sign, digits with at
+// most one `decimalSeparator` (at least one digit or the separator), an optional exponent (E or e,
+// an optional sign, digits that may be absent), trailing spaces. The value is formed in extended
+// precision, then stored as a double. Returns nothing when the text is not such a number or its
+// magnitude lies beyond the double range; a value too small for a double becomes the nearest one.
+std::optional<double> ReadFigure(std::string_view figureText, char decimalSeparator);
+
+// Adds a figure to the running total in extended precision. A sum beyond the double range is not
+// stored: the total keeps its value and the figure is lost.
+double AddFigure(double runningTotal, double figure);

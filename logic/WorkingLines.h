@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The lines of the last statistics file loaded, as 8-bit Windows-1251 bytes, indexed from 0.
+// All lines share one contiguous buffer; each line is an offset and a length into it. Reducing a
+// line to its figure text only ever shortens it, so it happens in place.
+class WorkingLines {
+public:
+    // A longer line keeps its first MaxLineLength bytes; the rest is lost.
+    static constexpr std::size_t MaxLineLength = 4096;
+    // The largest text the line store holds: 2 GiB less one byte. Every offset then fits 32 bits
+    // and the line count always fits the 32-bit day count, since a text of N bytes has at most N
+    // lines. A larger text is refused with "Text exceeds memo capacity".
+    static constexpr std::size_t CapacityBytes = 0x7FFFFFFF;
+
+    WorkingLines() = default;
+
+    // Splits a text into lines: CR LF, a lone CR and a lone LF each end a line, the text ends at
+    // its first NUL, and an empty last piece is dropped. Throws StatisticsError when the text is
+    // larger than CapacityBytes.
+    static WorkingLines fromText(std::string text);
+
+    std::size_t count() const { return m_lines.size(); }
+    bool empty() const { return m_lines.empty(); }
+    std::string_view line(std::size_t index) const
+    {
+        const Span& span = m_lines[index];
+        return {m_text.data() + span.offset, span.length};
+    }
+
+    // Replaces line `index` by its figure text (the record rule) and returns that text.
+    std::string_view reduceLine(std::size_t index, char decimalSeparator);
+    // Deletes every blank line (empty, or spaces only) and keeps the others in order.
+    void removeBlankLines();
+
+private:
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    std::string m_text;
+    std::vector<Span> m_lines;
+};
+
+// Every failure of the statistics logic: the text is what the user is shown.
+class StatisticsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a whole file and splits it into working lines. Throws StatisticsError with
+// "Cannot open file "<full path>". <reason>" when the file cannot be read as a regular file
+// (missing, a directory, no permission, a device or pipe, changed while being read), and with
+// "Text exceeds memo capacity" when it is larger than the line store holds. Never blocks on a
+// pipe and never reads more than the file's size said.
+WorkingLines LoadWorkingLines(const std::filesystem::path& file);
+
+// The record rule: everything up to and including the first dollar sign and the 20 characters
+// after it is dropped (the first 20 characters when there is none), then every other dollar sign;
+// every full stop becomes the decimal separator; bytes 0..32 are trimmed from both ends.
+std::string ReduceRecordLine(std::string_view line, char decimalSeparator);
+
+// The record rule on a line held in a writable buffer. Returns where the figure text now lies:
+// an offset into `line` and a length. Only shortens; never reads outside the span.
+struct ReducedSpan {
+    std::size_t offset;
+    std::size_t length;
+};
+ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimalSeparator);
+
+// Declared for the tests: reads exactly `expectedSize` bytes from `fd`, then checks that the file
+// holds nothing more. Throws StatisticsError (with the reason text only) when the file turned out
+// shorter or longer than expected.
+std::string ReadExactly(int fd, std::size_t expectedSize);
