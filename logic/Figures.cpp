@@ -1,1 +1,145 @@
-// Being written.
+#include "logic/Figures.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 10^0 .. 10^27 are exact in the 64-bit significand of extended precision (5^27 < 2^64).
+constexpr int ExactPowers = 27;
+constexpr long double PowersOfTen[ExactPowers + 1] = {
+    1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+};
+
+}  // namespace
+
+std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ')
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+
+    const char* const integerDigits = p;
+    while (p != end && IsDigit(*p))
+        ++p;
+    const char* const integerEnd = p;
+    const char* fractionDigits = p;
+    const char* fractionEnd = p;
+    bool hasSeparator = false;
+    if (p != end && *p == decimalSeparator) {
+        hasSeparator = true;
+        fractionDigits = ++p;
+        while (p != end && IsDigit(*p))
+            ++p;
+        fractionEnd = p;
+    }
+    // A lone separator reads as 0, but empty text and a lone sign are no number.
+    if (integerDigits == integerEnd && !hasSeparator)
+        return std::nullopt;
+
+    // The exponent needs no digits ("1E" reads as 1). Saturated: such exponents are out of range anyway.
+    long long exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-'))
+            negativeExponent = *p++ == '-';
+        while (p != end && IsDigit(*p)) {
+            if (exponent < 1'000'000'000)
+                exponent = exponent * 10 + (*p - '0');
+            ++p;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    while (p != end && *p == ' ')
+        ++p;
+    if (p != end)
+        return std::nullopt;
+
+    // Collect the significant digits; `scale` is the power of ten of the last one collected.
+    std::uint64_t significand = 0;
+    int digitCount = 0;
+    long long scale = exponent;
+    bool exact = true;
+    long long firstDigitPower = 0;  // Power of ten of the first non-zero digit.
+    bool seenNonZero = false;
+    const auto take = [&](char c, long long powerIfFraction, bool inFraction) {
+        if (!seenNonZero && c == '0') {
+            if (inFraction)
+                --scale;  // Leading zeros carry nothing but their place.
+            return;
+        }
+        if (!seenNonZero) {
+            seenNonZero = true;
+            firstDigitPower = powerIfFraction;
+        }
+        if (digitCount < 19) {
+            significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digitCount;
+            if (inFraction)
+                --scale;
+        } else {
+            if (c != '0')
+                exact = false;
+            if (!inFraction)
+                ++scale;
+        }
+    };
+    const long long integerCount = integerEnd - integerDigits;
+    for (const char* d = integerDigits; d != integerEnd; ++d)
+        take(*d, exponent + integerCount - 1 - (d - integerDigits), false);
+    for (const char* d = fractionDigits; d != fractionEnd; ++d)
+        take(*d, exponent - 1 - (d - fractionDigits), true);
+
+    if (!seenNonZero)
+        return negative ? -0.0 : 0.0;
+
+    long double value;
+    if (exact && scale >= -ExactPowers && scale <= ExactPowers) {
+        // One correctly rounded operation in extended precision.
+        value = static_cast<long double>(significand);
+        value = scale < 0 ? value / PowersOfTen[-scale] : value * PowersOfTen[scale];
+    } else {
+        // The rare long or far-off number goes through the library's correctly rounded reader.
+        if (firstDigitPower > 5000)
+            return std::nullopt;
+        if (firstDigitPower < -5000)
+            return negative ? -0.0 : 0.0;
+        std::string normal(integerDigits, integerEnd);
+        if (normal.empty())
+            normal = "0";
+        normal += '.';
+        normal.append(fractionDigits, fractionEnd);
+        normal += 'e';
+        normal += std::to_string(exponent);
+        const std::from_chars_result parsed = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+        if (parsed.ec == std::errc::result_out_of_range)
+            value = firstDigitPower < 0 ? 0.0L : HUGE_VALL;
+        else if (parsed.ec != std::errc())
+            return std::nullopt;
+    }
+    if (value > static_cast<long double>(DBL_MAX))
+        return std::nullopt;
+    const double stored = static_cast<double>(value);
+    return negative ? -stored : stored;
+}
+
+double AddFigure(double runningTotal, double figure)
+{
+    const long double sum = static_cast<long double>(runningTotal) + static_cast<long double>(figure);
+    // A sum beyond the double range is not stored; the figure is lost and the total stays usable.
+    if (std::fabs(sum) > static_cast<long double>(DBL_MAX))
+        return runningTotal;
+    return static_cast<double>(sum);
+}
