@@ -1,1 +1,81 @@
+#include "logic/Figures.h"
+
 #include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+struct FigureCase {
+    const char* name;
+    const char* text;
+    char separator;
+    std::optional<double> expected;
+};
+
+TEST(ReadFigure, ReadsTheRegionalNotation)
+{
+    const std::optional<double> none;
+    const FigureCase cases[] = {
+        {"whole", "125", ',', 125},
+        {"comma_fraction", "3,75", ',', 3.75},
+        {"full_stop_where_comma_is_separator", "3.75", ',', none},
+        {"full_stop_separator", "3.75", '.', 3.75},
+        {"comma_where_full_stop_is_separator", "3,75", '.', none},
+        {"separator_then_digit", ",5", ',', 0.5},
+        {"digit_then_separator", "5,", ',', 5},
+        {"lone_separator", ",", ',', 0},
+        {"leading_zeros_in_fraction", "0,05", ',', 0.05},
+        {"signs", "-12,5", ',', -12.5},
+        {"plus_sign", "+7", ',', 7},
+        {"leading_and_trailing_spaces", "  42  ", ',', 42},
+        {"tab_is_no_space", "\t42", ',', none},
+        {"empty", "", ',', none},
+        {"only_spaces", "   ", ',', none},
+        {"lone_sign", "-", ',', none},
+        {"starts_with_exponent", "E3", ',', none},
+        {"exponent", "1E3", ',', 1000},
+        {"lower_case_exponent_with_sign", "2,5e-2", ',', 0.025},
+        {"exponent_without_digits", "1E", ',', 1},
+        {"exponent_sign_without_digits", "1E+", ',', 1},
+        {"two_separators", "1,234,50", ',', none},
+        {"grouping_by_space", "1 250,00", ',', none},
+        {"word", "\xE2\xFB\xF5\xEE\xE4\xED\xEE\xE9", ',', none},
+        {"trailing_garbage", "12abc", ',', none},
+        {"beyond_double_range", "1E400", ',', none},
+        {"far_beyond_double_range", "1E99999999999999999999", ',', none},
+        {"below_double_range_is_zero", "1E-400", ',', 0},
+        {"far_below_double_range_is_zero", "1E-99999999999999999999", ',', 0},
+        {"largest_double", "1,7976931348623157E308", ',', DBL_MAX},
+        {"denormal", "4,9406564584124654E-324", ',', 4.9406564584124654E-324},
+        {"many_digits", "3,14159265358979323846264338327950288", ',', 3.141592653589793},
+        {"long_integer", "123456789012345678901234567890", ',', 1.2345678901234568e29},
+        {"long_zero_fraction", "0,000000000000000000000000000001", ',', 1e-30},
+    };
+    for (const FigureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadFigure(c.text, c.separator), c.expected);
+    }
+}
+
+TEST(ReadFigure, RoundsOnceInExtendedPrecisionThenToDouble)
+{
+    // 0.1 + 0.2 style sums aside, the classic hard case: digits that sit exactly between two
+    // doubles must round the same way whichever path reads them.
+    EXPECT_EQ(ReadFigure("9007199254740993", ','), 9007199254740992.0);
+    EXPECT_EQ(ReadFigure("0,1", ','), 0.1);
+    EXPECT_EQ(ReadFigure("33,33", ','), 33.33);
+    EXPECT_TRUE(std::signbit(*ReadFigure("-0", ',')));
+}
+
+TEST(AddFigure, AddsInExtendedPrecisionAndDropsAnOverflowingSum)
+{
+    EXPECT_EQ(AddFigure(0, 12.5), 12.5);
+    EXPECT_EQ(AddFigure(AddFigure(AddFigure(0, 33.33), 33.33), 33.34), 100.0);
+    EXPECT_EQ(AddFigure(DBL_MAX, DBL_MAX), DBL_MAX) << "an overflowing sum is not stored";
+    EXPECT_EQ(AddFigure(-DBL_MAX, -DBL_MAX), -DBL_MAX);
+    EXPECT_EQ(AddFigure(AddFigure(DBL_MAX, DBL_MAX), -DBL_MAX), 0) << "the total stays usable afterwards";
+}
+
+}  // namespace
