@@ -1,0 +1,283 @@
+// Times one load of a statistics file as the window runs it, against the floor of reading the
+// same file into memory and counting its line breaks, and measures the peak resident memory of a
+// load. The files are made up once by StatisticsFileGenerator and kept in QUELLBROOK_BENCH_DIR
+// (/tmp/quellbrook-bench when unset), so later runs read them warm from the page cache.
+
+#include "bench/logic/LoadLikeTheWindow.h"
+#include "bench/logic/StatisticsFileGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr char DecimalSeparator = ',';
+constexpr std::int64_t LineCounts[] = {1'000, 100'000, 1'000'000, 10'000'000};
+constexpr double MiB = 1024.0 * 1024.0;
+
+std::filesystem::path benchDirectory()
+{
+    const char* configured = std::getenv("QUELLBROOK_BENCH_DIR");
+    return configured && *configured ? configured : "/tmp/quellbrook-bench";
+}
+
+// The name carries the seed, so a change to the generator's seed never reuses an old file.
+std::filesystem::path statisticsFile(std::int64_t lineCount)
+{
+    return benchDirectory()
+        / ("statistics-" + std::to_string(lineCount) + "-" + std::to_string(StatisticsFileGenerator::DefaultSeed) + ".txt");
+}
+
+std::unique_ptr<char[]> readWholeFile(const std::filesystem::path& file, std::size_t& size)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("Cannot open " + file.string() + ": " + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        throw std::runtime_error("Cannot stat " + file.string());
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, buffer.get() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::close(fd);
+            throw std::runtime_error("Cannot read " + file.string());
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return buffer;
+}
+
+// Makes the file on first use and reads it once, so every timed run starts from the page cache.
+const std::filesystem::path& preparedFile(std::int64_t lineCount)
+{
+    static std::map<std::int64_t, std::filesystem::path> prepared;
+    if (auto found = prepared.find(lineCount); found != prepared.end())
+        return found->second;
+    const std::filesystem::path file = statisticsFile(lineCount);
+    if (!std::filesystem::exists(file)) {
+        std::filesystem::create_directories(file.parent_path());
+        writeStatisticsFile(file, static_cast<std::size_t>(lineCount));
+    }
+    std::size_t size = 0;
+    readWholeFile(file, size);
+    return prepared.emplace(lineCount, file).first->second;
+}
+
+void setCounters(benchmark::State& state, const std::filesystem::path& file)
+{
+    const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(file));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fileMiB"] = static_cast<double>(bytes) / MiB;
+}
+
+// The floor: what any program that looks at every line of the file must at least do.
+void BM_ReadAndCountLineBreaks(benchmark::State& state)
+{
+    const std::filesystem::path& file = preparedFile(state.range(0));
+    std::size_t breaks = 0;
+    for (auto _ : state) {
+        std::size_t size = 0;
+        const auto text = readWholeFile(file, size);
+        breaks = 0;
+        const char* end = text.get() + size;
+        for (const char* at = text.get(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
+            ++breaks;
+        benchmark::DoNotOptimize(breaks);
+    }
+    if (breaks != static_cast<std::size_t>(state.range(0)))
+        state.SkipWithError("The file does not have the expected number of lines");
+    setCounters(state, file);
+}
+
+void BM_LoadLikeTheWindow(benchmark::State& state)
+{
+    const std::filesystem::path& file = preparedFile(state.range(0));
+    for (auto _ : state) {
+        LoadResult result = loadLikeTheWindow(file, DecimalSeparator);
+        benchmark::DoNotOptimize(result);
+    }
+    setCounters(state, file);
+}
+
+void addLineCounts(benchmark::internal::Benchmark* benchmark)
+{
+    for (std::int64_t count : LineCounts)
+        benchmark->Arg(count);
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ReadAndCountLineBreaks)->Apply(addLineCounts);
+BENCHMARK(BM_LoadLikeTheWindow)->Apply(addLineCounts);
+
+// Passes every report on to the usual display and keeps the fastest real time of each run, the
+// figure least disturbed by the other work on a shared machine.
+class GoalReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit GoalReporter(benchmark::BenchmarkReporter* display)
+        : m_display(display)
+    {
+    }
+
+    bool ReportContext(const Context& context) override { return m_display->ReportContext(context); }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+                continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [entry, added] = m_fastestSeconds.try_emplace(run.run_name.str(), seconds);
+            if (!added)
+                entry->second = std::min(entry->second, seconds);
+        }
+        m_display->ReportRuns(runs);
+    }
+
+    void Finalize() override { m_display->Finalize(); }
+
+    std::optional<double> fastestSeconds(const std::string& name) const
+    {
+        const auto found = m_fastestSeconds.find(name);
+        return found == m_fastestSeconds.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    benchmark::BenchmarkReporter* m_display;
+    std::map<std::string, double> m_fastestSeconds;
+};
+
+std::string runName(const char* benchmark, std::int64_t lineCount)
+{
+    return std::string(benchmark) + "/" + std::to_string(lineCount) + "/real_time";
+}
+
+// Reads a size line such as "VmHWM:  123456 kB" of /proc/self/status, in bytes.
+std::size_t statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t fieldLength = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, fieldLength, field) == 0)
+            return std::strtoull(line.c_str() + fieldLength, nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// Loads the file in a child process and returns the child's peak resident memory in bytes. The
+// peak is first reset to what the child holds right after the fork, which is little: the parent
+// has given back the memory of its timed runs by then.
+std::optional<std::size_t> peakResidentBytesOfLoad(const std::filesystem::path& file)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::close(channel[0]);
+        std::size_t peak = 0;
+        try {
+            std::ofstream("/proc/self/clear_refs") << "5";
+            {
+                const LoadResult result = loadLikeTheWindow(file, DecimalSeparator);
+                benchmark::DoNotOptimize(result);
+                peak = statusBytes("VmHWM:");
+            }
+        } catch (...) {
+            peak = 0;
+        }
+        const bool written = ::write(channel[1], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::size_t peak = 0;
+    const bool received = ::read(channel[0], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+    ::close(channel[0]);
+    int exitStatus = 0;
+    ::waitpid(child, &exitStatus, 0);
+    if (!received || peak == 0)
+        return std::nullopt;
+    return peak;
+}
+
+void printGoals(const GoalReporter& reporter)
+{
+    std::printf("\nGoals (fastest run of each; %c as decimal separator; files warm in the page cache)\n",
+        DecimalSeparator);
+    const auto floor1M = reporter.fastestSeconds(runName("BM_ReadAndCountLineBreaks", 1'000'000));
+    const auto load1M = reporter.fastestSeconds(runName("BM_LoadLikeTheWindow", 1'000'000));
+    const auto load10M = reporter.fastestSeconds(runName("BM_LoadLikeTheWindow", 10'000'000));
+    if (floor1M && load1M) {
+        const double ratio = *load1M / *floor1M;
+        std::printf("  1M lines, load / floor:   %7.2f  (goal <= 4)   %s  load %.1f ms, floor %.1f ms\n", ratio,
+            ratio <= 4 ? "met   " : "MISSED", *load1M * 1e3, *floor1M * 1e3);
+    }
+    if (load1M && load10M) {
+        const double ratio = *load10M / *load1M;
+        std::printf("  load, 10M / 1M lines:     %7.2f  (goal <= 11)  %s  10M %.1f ms, 1M %.1f ms\n", ratio,
+            ratio <= 11 ? "met   " : "MISSED", *load10M * 1e3, *load1M * 1e3);
+    }
+    for (std::int64_t lineCount : LineCounts) {
+        if (!reporter.fastestSeconds(runName("BM_LoadLikeTheWindow", lineCount)))
+            continue;
+        const std::filesystem::path& file = preparedFile(lineCount);
+        const double fileBytes = static_cast<double>(std::filesystem::file_size(file));
+        const double limit = 2 * fileBytes + 32 * MiB;
+        if (const auto peak = peakResidentBytesOfLoad(file)) {
+            std::printf("  peak resident, %8lld lines: %8.1f MiB for S = %7.1f MiB (goal <= 2 S + 32 MiB = %7.1f MiB)  %s\n",
+                static_cast<long long>(lineCount), static_cast<double>(*peak) / MiB, fileBytes / MiB, limit / MiB,
+                static_cast<double>(*peak) <= limit ? "met" : "MISSED");
+        } else {
+            std::printf("  peak resident, %8lld lines: could not be measured\n", static_cast<long long>(lineCount));
+        }
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
+        GoalReporter reporter(display.get());
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        printGoals(reporter);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
