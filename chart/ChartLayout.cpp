@@ -1,0 +1,166 @@
+#include "chart/ChartLayout.h"
+
+#include "chart/LineSeries.h"
+#include "chart/Scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double LabelWidthFactor = 1.2;  // Each bottom label counts a fifth more than its width.
+
+std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, double lengthPx, double minSpacingPx,
+                                     NumberSeparators separators)
+{
+    std::vector<AxisLabel> labels;
+    for (const double value : computeScale(range, lengthPx, minSpacingPx).values)
+        labels.push_back({std::round(double(map.toPixel(value))), formatScaleNumber(value, separators)});
+    return labels;
+}
+
+}
+
+std::size_t firstPointAtOrBeyond(const LineSeries& series, const ScaleMap& bottomMap, std::size_t first,
+                                 std::size_t last, long double pixel)
+{
+    while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (bottomMap.toPixel(series.x(middle)) < pixel)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return first;
+}
+
+std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleMap& bottomMap, double leftPx,
+                                          double rightPx, const std::function<double(std::size_t)>& widthPxOf,
+                                          std::size_t exactLimit)
+{
+    std::vector<std::size_t> picked;
+    const std::size_t n = series.count();
+    const std::size_t first = firstPointAtOrBeyond(series, bottomMap, 0, n, leftPx - 0.5L);
+    const std::size_t end = firstPointAtOrBeyond(series, bottomMap, first, n, std::nextafter(rightPx + 0.5, INFINITY));
+    const bool exact = end - first <= exactLimit;
+
+    long double lastRight = -INFINITY;
+    std::size_t i = first;
+    while (i < end) {
+        const long double centre = std::round(double(bottomMap.toPixel(series.x(i))));
+        const long double halfWidth = widthPxOf(i) * LabelWidthFactor / 2;
+        const long double left = centre - halfWidth;
+        if (left >= lastRight) {
+            picked.push_back(i);
+            lastRight = centre + halfWidth;
+            if (!exact)
+                i = std::max(i + 1, firstPointAtOrBeyond(series, bottomMap, i + 1, end, lastRight - 0.5L));
+            else
+                ++i;
+        } else if (exact) {
+            ++i;
+        } else {
+            // Needs to sit further right by the overlap; a label of similar width there would clear.
+            const long double needed = centre + (lastRight - left);
+            i = std::max(i + 1, firstPointAtOrBeyond(series, bottomMap, i + 1, end, needed - 0.5L));
+        }
+    }
+    return picked;
+}
+
+ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
+                        const TextMetrics& text, NumberSeparators separators, const QString& title)
+{
+    ChartLayout layout;
+    layout.size = size;
+    layout.title = title;
+    const int width = size.width();
+    const int height = size.height();
+    const int textHeight = int(std::ceil(text.heightPx));
+
+    // Vertical extent first: it depends on the title and one line of bottom labels only.
+    const int plotTop = ChartMarginPx + textHeight + TitleGapPx;
+    const int plotBottom = std::max(plotTop, height - ChartMarginPx - textHeight - LabelGapPx - TickLengthPx - 1);
+    const int plotHeight = plotBottom - plotTop + 1;
+    layout.leftMap = ScaleMap(leftRange, plotBottom, plotTop);
+    layout.leftLabels = numericLabels(leftRange, layout.leftMap, plotHeight, text.heightPx + 3, separators);
+
+    double leftLabelWidth = 0;
+    for (const AxisLabel& label : layout.leftLabels)
+        leftLabelWidth = std::max(leftLabelWidth, text.widthPx(label.text));
+    const int plotLeft = ChartMarginPx + int(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
+    layout.leftLabelRightPx = plotLeft - TickLengthPx - LabelGapPx;
+
+    // The legend: only the rows that fit above the bottom of the plot area, none while empty.
+    const int legendTop = height / 10;
+    const int rowHeight = std::max(1, textHeight);
+    const int room = plotBottom + 1 - legendTop - 2 * LegendPaddingPx;
+    const std::size_t rows = room <= 0 ? 0 : std::min<std::size_t>(series.count(), std::size_t(room / rowHeight));
+    int plotRight = width - 2 * ChartMarginPx - 1;
+    if (rows > 0) {
+        double textWidth = 0;
+        for (std::size_t i = 0; i < rows; ++i) {
+            LegendRow row;
+            row.pointIndex = i;
+            row.text = formatScaleNumber(series.y(i), separators);
+            row.text += u' ';
+            row.text += series.labelView(i);
+            textWidth = std::max(textWidth, text.widthPx(row.text));
+            layout.legendRows.push_back(std::move(row));
+        }
+        // A very long label is cut at the legend's edge rather than squeezing the plot away.
+        const int fixedWidth = 2 * LegendPaddingPx + LegendSymbolPx + LegendPaddingPx;
+        const int legendWidth = std::min(fixedWidth + int(std::ceil(textWidth)), std::max(fixedWidth, width * 2 / 5));
+        const int legendRight = width - ChartMarginPx - LegendShadowPx - 1;
+        const int legendHeight = 2 * LegendPaddingPx + int(rows) * rowHeight;
+        layout.legend = QRect(legendRight - legendWidth + 1, legendTop, legendWidth, legendHeight);
+        const int textLeft = layout.legend.left() + 2 * LegendPaddingPx + LegendSymbolPx;
+        for (std::size_t i = 0; i < rows; ++i) {
+            LegendRow& row = layout.legendRows[i];
+            const int rowTop = legendTop + LegendPaddingPx + int(i) * rowHeight;
+            row.textRect = QRect(textLeft, rowTop, layout.legend.right() - LegendPaddingPx - textLeft + 1, rowHeight);
+            row.symbolY = rowTop + rowHeight / 2;
+        }
+        plotRight = layout.legend.left() - LegendGapPx - 1;
+    }
+    plotRight = std::max(plotRight, plotLeft);
+    layout.plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
+    layout.bottomMap = ScaleMap(bottomRange, plotLeft, plotRight);
+    layout.titleRect = QRect(plotLeft, ChartMarginPx, layout.plot.width(), textHeight);
+    layout.bottomLabelTopPx = plotBottom + 1 + TickLengthPx + LabelGapPx;
+
+    if (series.empty()) {
+        // Without points there are no labels to write, so the bottom axis shows its values.
+        const double spacing = LabelWidthFactor * std::max(text.widthPx(formatScaleNumber(bottomRange.min, separators)),
+                                                           text.widthPx(formatScaleNumber(bottomRange.max, separators)));
+        layout.bottomLabels = numericLabels(bottomRange, layout.bottomMap, layout.plot.width(), spacing + 2, separators);
+    } else {
+        const auto widthOf = [&](std::size_t i) { return text.widthPx(series.labelView(i)); };
+        const std::size_t exactLimit = 2 * std::size_t(layout.plot.width());
+        for (const std::size_t i : pickBottomLabels(series, layout.bottomMap, plotLeft, plotRight, widthOf, exactLimit))
+            layout.bottomLabels.push_back({std::round(double(layout.bottomMap.toPixel(series.x(i)))), series.label(i)});
+    }
+    return layout;
+}
+
+QString describe(const ChartLayout& layout)
+{
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+    };
+    QString out;
+    out += QStringLiteral("plot %1\n").arg(rect(layout.plot));
+    out += QStringLiteral("left");
+    for (const AxisLabel& label : layout.leftLabels)
+        out += QStringLiteral(" %1@%2").arg(label.text).arg(label.positionPx);
+    out += QStringLiteral("\nbottom");
+    for (const AxisLabel& label : layout.bottomLabels)
+        out += QStringLiteral(" %1@%2").arg(label.text).arg(label.positionPx);
+    out += QStringLiteral("\nlegend");
+    if (layout.legend.isNull())
+        out += QStringLiteral(" none");
+    else
+        out += QStringLiteral(" %1 rows %2").arg(rect(layout.legend)).arg(layout.legendRows.size());
+    out += u'\n';
+    return out;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "chart/Axis.h"
+#include "chart/NumberText.h"
+#include "chart/ScaleMap.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class LineSeries;
+
+// Text measurement handed to the layout, so it runs without a screen: the painter's font metrics
+// in the widget, fixed widths in the tests.
+struct TextMetrics {
+    std::function<double(QStringView)> widthPx;
+    double heightPx = 13;
+};
+
+struct AxisLabel {
+    double positionPx = 0;  // Centre of the label along its axis; also where its tick and grid line go.
+    QString text;
+};
+
+struct LegendRow {
+    std::size_t pointIndex = 0;
+    QString text;  // The value as "#,##0.###", a blank, the point's label.
+    QRect textRect;
+    int symbolY = 0;
+};
+
+// Everything the widget draws, computed from the series, the axis ranges and the size alone.
+struct ChartLayout {
+    QSize size;
+    QRect titleRect;
+    QString title;
+    QRect plot;  // The outlined plot area; points at the range ends sit on its edges.
+    ScaleMap bottomMap;
+    ScaleMap leftMap;
+    std::vector<AxisLabel> leftLabels;
+    std::vector<AxisLabel> bottomLabels;
+    int leftLabelRightPx = 0;  // Left labels are right-aligned here.
+    int bottomLabelTopPx = 0;
+    QRect legend;  // Null while no legend is drawn.
+    std::vector<LegendRow> legendRows;
+};
+
+inline constexpr int ChartMarginPx = 4;
+inline constexpr int TickLengthPx = 4;
+inline constexpr int LabelGapPx = 2;
+inline constexpr int TitleGapPx = 4;
+inline constexpr int LegendGapPx = 8;
+inline constexpr int LegendPaddingPx = 3;
+inline constexpr int LegendSymbolPx = 14;
+inline constexpr int LegendShadowPx = 2;
+
+ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
+                        const TextMetrics& text, NumberSeparators separators, const QString& title);
+
+// The points whose labels the bottom axis writes, left to right among the points within
+// [leftPx, rightPx]: a label is left out when it would overlap the last one written, each label
+// counting a fifth more than its width. Up to `exactLimit` visible points every label is measured;
+// beyond that the search jumps to the first point that could clear the last label, assuming a
+// label about as wide as the one that just failed, so a million points cost a few dozen
+// measurements. Where labels differ in width, the jump may pass over a narrower label that would
+// have fitted; the user sees the same spacing of labels either way.
+std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleMap& bottomMap, double leftPx,
+                                          double rightPx, const std::function<double(std::size_t)>& widthPxOf,
+                                          std::size_t exactLimit);
+
+// The first point index in [first, last) whose X maps at or beyond `pixel` (X ascending).
+std::size_t firstPointAtOrBeyond(const LineSeries& series, const ScaleMap& bottomMap, std::size_t first,
+                                 std::size_t last, long double pixel);
+
+// A plain-text summary of a layout (rectangles, labels, legend rows) for the tests to compare.
+QString describe(const ChartLayout& layout);

@@ -1,0 +1,104 @@
+#include "chart/LineSeries.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t BlockShift = 4;
+constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
+
+void widen(std::pair<double, double>& into, std::pair<double, double> block)
+{
+    into.first = std::min(into.first, block.first);
+    into.second = std::max(into.second, block.second);
+}
+
+}
+
+void LineSeries::append(double x, double y, QStringView label)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        throw ChartError("A chart point must have finite X and Y values");
+    if (!m_x.empty() && x < m_x.back())
+        throw ChartError("Chart points must be added in ascending X order");
+
+    m_labelText.insert(m_labelText.end(), label.utf16(), label.utf16() + label.size());
+    m_labelEnd.push_back(m_labelText.size());
+    m_x.push_back(x);
+    m_y.push_back(y);
+
+    if (m_x.size() == 1) {
+        m_xRange = {x, x};
+        m_yRange = {y, y};
+    } else {
+        m_xRange.max = x;
+        m_yRange.min = std::min(m_yRange.min, y);
+        m_yRange.max = std::max(m_yRange.max, y);
+    }
+    if (m_x.size() % BlockSize == 0)
+        addToSummaries(m_x.size() - 1);
+    if (m_owner)
+        m_owner->update();
+}
+
+void LineSeries::addToSummaries(std::size_t index)
+{
+    // Called when a block of 16 points completes; each level above completes in turn.
+    std::size_t level = 0;
+    std::size_t end = index + 1;  // Points or blocks of the level below, all complete.
+    while (end % BlockSize == 0) {
+        if (m_blocks.size() <= level)
+            m_blocks.emplace_back();
+        std::pair<double, double> summary{INFINITY, -INFINITY};
+        if (level == 0) {
+            for (std::size_t i = end - BlockSize; i < end; ++i)
+                widen(summary, {m_y[i], m_y[i]});
+        } else {
+            const auto& below = m_blocks[level - 1];
+            for (std::size_t i = end - BlockSize; i < end; ++i)
+                widen(summary, below[i]);
+        }
+        m_blocks[level].push_back(summary);
+        end = m_blocks[level].size();
+        ++level;
+    }
+}
+
+std::pair<double, double> LineSeries::yMinMax(std::size_t first, std::size_t last) const
+{
+    std::pair<double, double> result{INFINITY, -INFINITY};
+    std::size_t lo = first;
+    std::size_t hi = last;
+    while (lo < hi && lo % BlockSize != 0)
+        widen(result, {m_y[lo], m_y[lo]}), ++lo;
+    while (hi > lo && hi % BlockSize != 0)
+        --hi, widen(result, {m_y[hi], m_y[hi]});
+    lo >>= BlockShift;
+    hi >>= BlockShift;
+    // Whole blocks only; a block inside [first, last) is complete, so it is summarised.
+    for (std::size_t level = 0; lo < hi; ++level) {
+        const auto& blocks = m_blocks[level];
+        const bool lastLevel = level + 1 >= m_blocks.size();
+        while (lo < hi && (lastLevel || lo % BlockSize != 0))
+            widen(result, blocks[lo++]);
+        while (hi > lo && hi % BlockSize != 0)
+            widen(result, blocks[--hi]);
+        lo >>= BlockShift;
+        hi >>= BlockShift;
+    }
+    return result;
+}
+
+QString LineSeries::label(std::size_t index) const
+{
+    return labelView(index).toString();
+}
+
+QStringView LineSeries::labelView(std::size_t index) const
+{
+    const std::size_t begin = index == 0 ? 0 : std::size_t(m_labelEnd[index - 1]);
+    return QStringView(m_labelText.data() + begin, qsizetype(m_labelEnd[index] - begin));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "chart/Axis.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+// The points of the chart's one line: X, Y and a label each, in the order added. Points are only
+// ever appended, never changed or removed. X must not decrease, which lets the chart find the
+// visible points by binary search. Labels share one UTF-16 buffer, because a series can hold
+// millions of points.
+class LineSeries {
+public:
+    explicit LineSeries(QWidget* owner = nullptr)
+        : m_owner(owner)
+    {
+    }
+    LineSeries(const LineSeries&) = delete;
+    LineSeries& operator=(const LineSeries&) = delete;
+
+    // Appends a point and marks the owning widget for repainting; nothing is laid out or scanned.
+    // Throws ChartError, keeping the series as it was, when X or Y is not finite or X is below the
+    // last X.
+    void append(double x, double y, QStringView label);
+
+    std::size_t count() const { return m_x.size(); }
+    bool empty() const { return m_x.empty(); }
+    double x(std::size_t index) const { return m_x[index]; }
+    double y(std::size_t index) const { return m_y[index]; }
+    QString label(std::size_t index) const;
+    QStringView labelView(std::size_t index) const;
+    std::size_t labelLength(std::size_t index) const
+    {
+        return std::size_t(m_labelEnd[index] - (index == 0 ? 0 : m_labelEnd[index - 1]));
+    }
+
+    // The smallest and largest X and Y present; {0, 0} while empty. Kept as points arrive.
+    AxisRange xRange() const { return m_xRange; }
+    AxisRange yRange() const { return m_yRange; }
+    // The smallest and largest Y of the points first..last-1 (first < last <= count()), in time
+    // logarithmic in the span, so a pixel column of a million points costs no more than one of ten.
+    std::pair<double, double> yMinMax(std::size_t first, std::size_t last) const;
+
+private:
+    void addToSummaries(std::size_t index);
+
+    QWidget* m_owner = nullptr;
+    std::vector<double> m_x;
+    std::vector<double> m_y;
+    std::vector<char16_t> m_labelText;
+    std::vector<std::uint64_t> m_labelEnd;
+    AxisRange m_xRange;
+    AxisRange m_yRange;
+    // Level k holds the min and max of each complete block of 16^(k+1) points.
+    std::vector<std::vector<std::pair<double, double>>> m_blocks;
+};
