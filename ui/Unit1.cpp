@@ -1,0 +1,343 @@
+#include "ui/Unit1.h"
+
+#include "chart/LineChartWidget.h"
+#include "logic/EarningsSummary.h"
+#include "logic/Figures.h"
+#include "logic/NumberFormat.h"
+#include "ui/DisplayText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Design sizes, in pixels at 96 dots per inch; Qt scales them on denser screens.
+constexpr QRect FormBounds(72, 106, 569, 492);
+constexpr int PanelHeight = 60;
+
+// Runs one step of a load whose failure must not stop the load. Swallowing every failure here is
+// deliberate: one unreadable or unplottable line costs that line, never the rest of the file.
+template<typename Step>
+void SwallowFailures(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint at)
+{
+    auto* label = new QLabel(text, parent);
+    // Texts can come from files: never let them be read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+// Labels keep their left edge and grow to the right with their text, on one line.
+void SetLabelText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const QString& caption, QRect bounds)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setGeometry(bounds);
+    // Acts once per click and never takes the keyboard focus away from the other controls.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRepeat(false);
+    return button;
+}
+
+std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
+{
+    QFileDialog dialog(parent);
+    // Any name is accepted; one that names no file then fails to open like any unreadable file.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly);
+    if (!lastPath.isEmpty())
+        dialog.selectFile(lastPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+// Marks a load as running for as long as it lives: the load button is off, so no second load can
+// start from inside a pause, and the wait cursor shows while the window cannot answer.
+class LoadInProgress {
+public:
+    LoadInProgress(bool& loading, QPushButton* button) : m_loading(loading), m_button(button)
+    {
+        m_loading = true;
+        m_button->setEnabled(false);
+    }
+    ~LoadInProgress()
+    {
+        showWaitCursor(false);
+        m_button->setEnabled(true);
+        m_loading = false;
+    }
+    LoadInProgress(const LoadInProgress&) = delete;
+    LoadInProgress& operator=(const LoadInProgress&) = delete;
+
+    void showWaitCursor(bool show)
+    {
+        if (show == m_waitCursor)
+            return;
+        m_waitCursor = show;
+        if (show)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool& m_loading;
+    QPushButton* m_button;
+    bool m_waitCursor = false;
+};
+
+}  // namespace
+
+QString ErrorReportText(const QString& failureText)
+{
+    if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
+        return failureText + u'.';
+    return failureText;
+}
+
+void DelayWithMessages(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (clock.elapsed() < ms);
+}
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+    , OpenDialog1(ShowOpenDialog)
+{
+    setWindowTitle(QStringLiteral("Quellbrook Global Statistics"));
+    setGeometry(FormBounds);
+    QFont designFont;
+    designFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    designFont.setPixelSize(11);
+    setFont(designFont);
+
+    Chart1 = new LineChartWidget(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setFocusPolicy(Qt::NoFocus);
+    Series1 = &Chart1->series();
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setFixedHeight(PanelHeight);
+
+    // The chart takes all the room the panel along the bottom edge leaves.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Chart1, 1);
+    layout->addWidget(Panel1, 0);
+
+    const SummaryLines initial = SummaryTexts(EarningsSummary{}, m_decimalSeparator);
+    Label1 = MakeLabel(Panel1, FromWindows1251(initial.average), {112, 8});
+    Label2 = MakeLabel(Panel1, FromWindows1251(initial.total), {112, 24});
+    Label3 = MakeLabel(Panel1, FromWindows1251(initial.days), {112, 40});
+    Label4 = MakeLabel(Panel1, QStringLiteral("Zoom"), {344, 18});
+    Label5 = MakeLabel(Panel1, QStringLiteral("100"), {352, 40});
+    SpeedButton1 = MakeSpeedButton(Panel1, QStringLiteral("+"), {320, 32, 23, 22});
+    SpeedButton2 = MakeSpeedButton(Panel1, QStringLiteral("-"), {376, 32, 23, 22});
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Показывать прорисовку"), Panel1);
+    CheckBox1->setGeometry(408, 37, 145, 17);
+    Button1 = new QPushButton(QStringLiteral("Загрузить"), Panel1);
+    Button1->setGeometry(16, 16, 75, 25);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label5->setObjectName(QStringLiteral("Label5"));
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    setTabOrder(CheckBox1, Button1);
+    CheckBox1->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+
+    readRegionalSettings();
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::event(QEvent* event)
+{
+    // Only the first activation maximises: a window the user restores later stays restored.
+    if (event->type() == QEvent::WindowActivate && !m_activated) {
+        m_activated = true;
+        FormActivate();
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        readRegionalSettings();
+    QWidget::changeEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing during a load ends the load too, instead of letting it run on unseen.
+    if (m_loading)
+        m_closeRequested = true;
+    event->accept();
+}
+
+void TForm1::FormActivate()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::readRegionalSettings()
+{
+    const QLocale locale;
+    const QString decimalPoint = locale.decimalPoint();
+    const std::string separator = ToWindows1251(decimalPoint);
+    // A separator the statistics texts cannot hold leaves numbers in the full stop notation.
+    m_decimalSeparator = separator.size() == 1 && separator[0] != '?' ? separator[0] : '.';
+    const QString group = locale.groupSeparator();
+    Chart1->setNumberSeparators(QChar::fromLatin1(m_decimalSeparator), group.isEmpty() ? QChar(u' ') : group.front());
+}
+
+void TForm1::showErrorReport(const QString& text)
+{
+    const QString shown = ErrorReportText(text);
+    if (m_errorReport) {
+        m_errorReport(shown);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ApplicationTitle), shown, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void TForm1::Button1Click()
+{
+    if (m_loading)
+        return;
+    try {
+        loadStatistics();
+    } catch (const std::exception& e) {
+        showErrorReport(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TForm1::loadStatistics()
+{
+    const std::optional<QString> chosen = OpenDialog1 ? OpenDialog1(this, m_lastPath) : std::nullopt;
+    if (!chosen)
+        return;
+    m_lastPath = *chosen;
+
+    LoadInProgress load(m_loading, Button1);
+    m_closeRequested = false;
+    load.showWaitCursor(!CheckBox1->isChecked());
+    data = LoadWorkingLines(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+
+    const std::size_t count = data.count();
+    double runningTotal = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        data.reduceLine(index, m_decimalSeparator);
+        // The box is read afresh for every line, so ticking it mid-load shows the rest growing.
+        load.showWaitCursor(!CheckBox1->isChecked());
+        SwallowFailures([&] { plotLine(index); });
+        SwallowFailures([&] { runningTotal = addLineToTotal(index, runningTotal); });
+        if (m_closeRequested)
+            return;
+    }
+    SwallowFailures([&] { RemoveBlankLines(data); });
+
+    const SummaryLines texts = SummaryTexts(Summarise(runningTotal, data), m_decimalSeparator);
+    SetLabelText(Label1, FromWindows1251(texts.average));
+    SetLabelText(Label2, FromWindows1251(texts.total));
+    SetLabelText(Label3, FromWindows1251(texts.days));
+}
+
+void TForm1::plotLine(std::size_t index)
+{
+    // The pause comes before the point, so the chart shows every earlier point while it lasts.
+    if (CheckBox1->isChecked())
+        DelayWithMessages(1);
+    if (m_closeRequested)
+        return;
+    const std::string_view figureText = data.line(index);
+    const std::optional<double> figure = ReadFigure(figureText, m_decimalSeparator);
+    if (!figure)
+        return;
+    FromWindows1251(figureText, m_labelBuffer);
+    // X continues across loads: it is the number of points drawn before this one.
+    Series1->append(static_cast<double>(Series1->count()), *figure, m_labelBuffer);
+}
+
+double TForm1::addLineToTotal(std::size_t index, double runningTotal) const
+{
+    const std::optional<double> figure = ReadFigure(data.line(index), m_decimalSeparator);
+    return figure ? AddFigure(runningTotal, *figure) : runningTotal;
+}
+
+void TForm1::zoomBy(double zoomPercent, double counterStep)
+{
+    Chart1->zoomPercent(zoomPercent);
+    // The counter counts presses; it is never derived from the axes and has no bounds.
+    const QString counterText = Label5->text();
+    const std::optional<double> counter = ReadFigure(ToWindows1251(counterText), m_decimalSeparator);
+    if (!counter)
+        throw StatisticsError("'" + counterText.toStdString() + "' is not a valid floating point value");
+    const long double next = static_cast<long double>(*counter) + counterStep;
+    SetLabelText(Label5, FromWindows1251(FormatGeneral(next, m_decimalSeparator)));
+}
+
+void TForm1::SpeedButton1Click()
+{
+    try {
+        zoomBy(105, 5);
+    } catch (const std::exception& e) {
+        showErrorReport(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::SpeedButton2Click()
+{
+    try {
+        zoomBy(95, -5);
+    } catch (const std::exception& e) {
+        showErrorReport(QString::fromUtf8(e.what()));
+    }
+}

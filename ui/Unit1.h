@@ -1,0 +1,92 @@
+#pragma once
+
+#include "logic/WorkingLines.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class LineChartWidget;
+class LineSeries;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// The program's title as the desktop knows it: the taskbar button and every error report's caption.
+// It lacks the final letter of the window caption, as it always has.
+inline constexpr const char* ApplicationTitle = "Quellbrook Global Statistic";
+
+// The main window: the chart above, the bottom panel with the load button, the summary texts, the
+// zoom controls and the show-drawing box.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Asks for a file to load, given the path chosen last; nothing means the user cancelled.
+    using OpenDialog = std::function<std::optional<QString>(QWidget* parent, const QString& lastPath)>;
+    // Shows a failure's text to the user.
+    using ErrorReport = std::function<void(const QString& text)>;
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The seams: tests answer the dialog and collect the error reports without a modal window.
+    void setOpenDialog(OpenDialog dialog) { OpenDialog1 = std::move(dialog); }
+    void setErrorReport(ErrorReport report) { m_errorReport = std::move(report); }
+
+    void Button1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void FormActivate();
+
+    char decimalSeparator() const { return m_decimalSeparator; }
+    bool isLoading() const { return m_loading; }
+
+    LineChartWidget* Chart1 = nullptr;
+    LineSeries* Series1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    // The working lines of the last file loaded. Never shown.
+    WorkingLines data;
+    OpenDialog OpenDialog1;
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void loadStatistics();
+    void plotLine(std::size_t index);
+    double addLineToTotal(std::size_t index, double runningTotal) const;
+    void zoomBy(double zoomPercent, double counterStep);
+    void showErrorReport(const QString& text);
+    void readRegionalSettings();
+
+    ErrorReport m_errorReport;
+    QString m_lastPath;
+    QString m_labelBuffer;
+    char m_decimalSeparator = '.';
+    bool m_activated = false;
+    bool m_loading = false;
+    bool m_closeRequested = false;
+};
+
+// Keeps the application's event queue moving for at least `ms` milliseconds of a monotonic clock,
+// handling whatever is pending (paint, input) without waiting for more.
+void DelayWithMessages(int ms);
+
+// The error report's text: a full stop is added when the text ends in a character above it.
+QString ErrorReportText(const QString& failureText);
