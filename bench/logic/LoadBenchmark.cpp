@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ std::unique_ptr<char[]> readWholeFile(const std::filesystem::path& file, std::si
 const std::filesystem::path& preparedFile(std::int64_t lineCount)
 {
     static std::map<std::int64_t, std::filesystem::path> prepared;
-    if (auto found = prepared.find(lineCount); found != prepared.end())
+    if (const auto found = prepared.find(lineCount); found != prepared.end())
         return found->second;
     const std::filesystem::path file = statisticsFile(lineCount);
     if (!std::filesystem::exists(file)) {
@@ -131,6 +132,10 @@ void addLineCounts(benchmark::internal::Benchmark* benchmark)
     for (std::int64_t count : LineCounts)
         benchmark->Arg(count);
     benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+    // With --benchmark_repetitions, the fastest repetition is what the goals below are judged on.
+    benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    });
 }
 
 BENCHMARK(BM_ReadAndCountLineBreaks)->Apply(addLineCounts);
@@ -150,7 +155,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            const bool fastest = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
+            if (!fastest || run.error_occurred || run.iterations == 0)
                 continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
             auto [entry, added] = m_fastestSeconds.try_emplace(run.run_name.str(), seconds);
@@ -206,6 +212,8 @@ std::optional<std::size_t> peakResidentBytesOfLoad(const std::filesystem::path& 
         ::close(channel[0]);
         std::size_t peak = 0;
         try {
+            // Memory the parent freed but kept in its heap would otherwise be counted and reused.
+            ::malloc_trim(0);
             std::ofstream("/proc/self/clear_refs") << "5";
             {
                 const LoadResult result = loadLikeTheWindow(file, DecimalSeparator);
