@@ -1,0 +1,234 @@
+#include "chart/LineChartWidget.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+}
+
+QImage render(LineChartWidget& chart, qreal ratio = 1)
+{
+    QImage image(chart.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    chart.render(&image);
+    return image;
+}
+
+// Whether a red pixel lies within a pixel of (x, y).
+bool redNear(const QImage& image, double x, double y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p(int(std::lround(x)) + dx, int(std::lround(y)) + dy);
+            if (image.rect().contains(p) && isRed(image.pixel(p)))
+                return true;
+        }
+    return false;
+}
+
+struct ChartFixture {
+    ChartFixture(std::initializer_list<double> values)
+    {
+        chart.resize(500, 360);
+        chart.setNumberSeparators(u',', u' ');
+        int x = 0;
+        for (const double value : values)
+            chart.series().append(x++, value, QString::number(value));
+    }
+    LineChartWidget chart;
+};
+
+TEST(LineChartWidget, DrawsTheRedLineThroughThePointsAndNowhereElse)
+{
+    ChartFixture fixture{0, 10, 0, 5};
+    const QImage image = render(fixture.chart);
+    const ChartLayout layout = fixture.chart.currentLayout();
+    const auto point = [&](std::size_t i) {
+        const LineSeries& s = fixture.chart.series();
+        return QPointF(double(layout.bottomMap.toPixel(s.x(i))), double(layout.leftMap.toPixel(s.y(i))));
+    };
+    for (std::size_t i = 0; i + 1 < fixture.chart.series().count(); ++i)
+        for (const double t : {0.1, 0.5, 0.9}) {
+            const QPointF p = point(i) + t * (point(i + 1) - point(i));
+            EXPECT_TRUE(redNear(image, p.x(), p.y())) << "segment " << i << " at " << t;
+        }
+    // Red appears only in the plot area and in the legend's line symbols, also when zoomed in
+    // so far that the line runs out through every edge.
+    const auto redOutside = [&](const QImage& drawn) {
+        int count = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                count += isRed(drawn.pixel(x, y)) && !layout.plot.contains(x, y) && !layout.legend.contains(x, y);
+        return count;
+    };
+    EXPECT_EQ(redOutside(image), 0);
+    fixture.chart.zoomPercent(140);
+    EXPECT_EQ(redOutside(render(fixture.chart)), 0);
+    // Nothing is filled in the plot area: away from the line and grid it shows the background.
+    EXPECT_EQ(image.pixel(layout.plot.left() + 3, layout.plot.top() + 3), image.pixel(2, image.height() - 2));
+}
+
+TEST(LineChartWidget, LegendOnlyWithPoints)
+{
+    const auto whitePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(255, 255, 255);
+        return count;
+    };
+    ChartFixture empty{};
+    EXPECT_EQ(whitePixels(render(empty.chart)), 0);
+    ChartFixture one{42};
+    const QImage image = render(one.chart);
+    const QRect legend = one.chart.currentLayout().legend;
+    ASSERT_FALSE(legend.isNull());
+    EXPECT_GT(whitePixels(image), legend.width() * legend.height() / 2);
+    EXPECT_EQ(image.pixel(legend.center()), qRgb(255, 255, 255));
+    // A single point draws no line; the only red is the legend's symbol.
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isRed(image.pixel(x, y))) {
+                ASSERT_TRUE(legend.contains(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(LineChartWidget, StaysSharpAtDevicePixelRatioTwo)
+{
+    ChartFixture fixture{0, 10, 0, 5};
+    const QImage image = render(fixture.chart, 2);
+    ASSERT_EQ(image.width(), 1000);
+    const QRect plot = fixture.chart.plotArea();
+    int red = 0;
+    for (int y = 2 * plot.top(); y < 2 * plot.bottom(); ++y) {
+        for (int x = 2 * plot.left(); x < 2 * plot.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 128 && qGreen(pixel) < 128 && qBlue(pixel) < 128) {
+                EXPECT_EQ(pixel, qRgb(255, 0, 0)) << "blended line pixel at " << x << "," << y;
+                ++red;
+            }
+        }
+    }
+    EXPECT_GT(red, 2 * plot.width());
+}
+
+class ShownChart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i <= 10; ++i)
+            chart.series().append(i, i * 10, QString::number(i));
+        chart.resize(500, 360);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        plot = chart.plotArea();
+    }
+    void drag(Qt::MouseButton button, QPoint from, QPoint to)
+    {
+        QTest::mousePress(&chart, button, {}, from);
+        QTest::mouseMove(&chart, (from + to) / 2);
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, button, {}, to);
+    }
+    LineChartWidget chart;
+    QRect plot;
+};
+
+TEST_F(ShownChart, LeftDragDownRightZoomsToTheRectangle)
+{
+    const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
+    const QPoint to = plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4);
+    const ChartLayout before = chart.currentLayout();
+
+    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&chart, to);
+    // The rectangle shows while dragging.
+    const QImage during = render(chart);
+    EXPECT_EQ(qGray(during.pixel(from.x(), (from.y() + to.y()) / 2 + 1)) < 64 ||
+                  qGray(during.pixel(from.x(), (from.y() + to.y()) / 2)) < 64,
+              true);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
+
+    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
+    EXPECT_FALSE(chart.isAutomatic(Axis::Left));
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, double(before.bottomMap.toValue(from.x())), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, double(before.bottomMap.toValue(to.x())), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).min, double(before.leftMap.toValue(to.y())), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).max, double(before.leftMap.toValue(from.y())), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, 2.5, 0.1);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).max, 75, 1);
+}
+
+TEST_F(ShownChart, LeftDragUpLeftRestoresAutomaticScaling)
+{
+    chart.zoomPercent(105);
+    ASSERT_FALSE(chart.isAutomatic(Axis::Top));
+    drag(Qt::LeftButton, plot.center() + QPoint(30, 30), plot.center() - QPoint(30, 30));
+    for (const Axis axis : AllAxes)
+        EXPECT_TRUE(chart.isAutomatic(axis));
+    EXPECT_EQ(chart.axisRange(Axis::Bottom), (AxisRange{0, 10}));
+}
+
+TEST_F(ShownChart, SmallOrOffPlotDragsDoNothing)
+{
+    drag(Qt::LeftButton, plot.center(), plot.center() + QPoint(16, 40));
+    // On the legend: a drag cannot start there.
+    const QRect legend = chart.currentLayout().legend;
+    drag(Qt::LeftButton, legend.topLeft() + QPoint(5, 5), legend.topLeft() + QPoint(60, 60));
+    drag(Qt::RightButton, legend.topLeft() + QPoint(5, 5), legend.topLeft() + QPoint(60, 60));
+    for (const Axis axis : AllAxes)
+        EXPECT_TRUE(chart.isAutomatic(axis));
+}
+
+TEST_F(ShownChart, RightDragScrollsWithTheMouse)
+{
+    const ChartLayout before = chart.currentLayout();
+    const double unitsPerPixelX = 10.0 / (plot.width() - 1);
+    const double unitsPerPixelY = 100.0 / (plot.height() - 1);
+    drag(Qt::RightButton, plot.center(), plot.center() + QPoint(40, 20));
+    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
+    // Content moved right and down, so the view now starts further left and lower.
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, -40 * unitsPerPixelX, 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, 10 - 40 * unitsPerPixelX, 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).min, 20 * unitsPerPixelY, 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).max, 100 + 20 * unitsPerPixelY, 1e-9);
+    (void)before;
+}
+
+TEST(LineChartWidget, PercentZoomOnTheEmptyChartFixesTheFloorRange)
+{
+    LineChartWidget chart;
+    chart.zoomPercent(105);
+    chart.series().append(0, 50, u"50");
+    chart.series().append(1, 70, u"70");
+    for (const Axis axis : AllAxes) {
+        EXPECT_FALSE(chart.isAutomatic(axis));
+        EXPECT_EQ(chart.axisRange(axis), (AxisRange{0, 1e-10}));
+    }
+    chart.restoreAutoScale();
+    EXPECT_EQ(chart.axisRange(Axis::Left), (AxisRange{50, 70}));
+    EXPECT_EQ(chart.titleText().left(28), QStringLiteral("Quellbrook Global Statistics"));
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests for CTest needs no screen; running them gets the offscreen one from CMake.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
