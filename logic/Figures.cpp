@@ -116,9 +116,7 @@ std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
             return std::nullopt;
         if (firstDigitPower < -5000)
             return negative ? -0.0 : 0.0;
-        std::string normal(integerDigits, integerEnd);
-        if (normal.empty())
-            normal = "0";
+        std::string normal = integerDigits == integerEnd ? std::string("0") : std::string(integerDigits, integerEnd);
         normal += '.';
         normal.append(fractionDigits, fractionEnd);
         normal += 'e';

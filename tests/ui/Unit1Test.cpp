@@ -301,9 +301,8 @@ TEST_F(Form, LoadsTheExampleFileAndDrawsIt)
     form.show();
     load(QStringLiteral(EXAMPLES_DIR "/earnings.txt"));
     ASSERT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
-    EXPECT_GT(form.Series1->count(), 10u);
-    EXPECT_TRUE(form.Label3->text().startsWith("Всего дней "));
-    EXPECT_NE(form.Label3->text(), "Всего дней 0");
+    EXPECT_EQ(form.Series1->count(), 24u);
+    EXPECT_EQ(texts(), (QStringList{"Средний заработок 127.270833333333 $", "Всего заработано 3054.5 $", "Всего дней 24"}));
 
     const QImage image = form.Chart1->grab().toImage();
     const QRect plot = form.Chart1->plotArea();
@@ -329,6 +328,9 @@ TEST_F(Form, LoadsTheExampleFileAndDrawsIt)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests happens without CTest's environment, and the window needs no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     QLocale::setDefault(QLocale::c());
