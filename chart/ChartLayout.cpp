@@ -24,6 +24,13 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
 std::size_t firstPointAtOrBeyond(const LineSeries& series, const ScaleMap& bottomMap, std::size_t first,
                                  std::size_t last, long double pixel)
 {
+    // Galloping from `first`: the answer is usually near, and nearby X values share cache lines.
+    std::size_t step = 1;
+    while (first + step <= last && bottomMap.toPixel(series.x(first + step - 1)) < pixel) {
+        first += step;
+        step *= 2;
+    }
+    last = std::min(last, first + step - 1);
     while (first < last) {
         const std::size_t middle = first + (last - first) / 2;
         if (bottomMap.toPixel(series.x(middle)) < pixel)

@@ -145,11 +145,15 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipRect(plot);
     painter.setPen(QPen(Qt::red, 1));
-    const std::vector<QLineF> segments =
+    const LinePath path =
         buildLinePath(m_series, layout.bottomMap, layout.leftMap, QRectF(plot), 1.0 / std::max<qreal>(1, ratio));
-    if (!segments.empty())
-        painter.drawLines(segments.data(), int(segments.size()));
+    if (!path.segments.empty())
+        painter.drawLines(path.segments.data(), int(path.segments.size()));
     painter.restore();
+    // Without a clip the painter fills these straight into the image, which keeps a million points fast.
+    const QColor lineColour(Qt::red);
+    for (const QRectF& column : path.columns)
+        painter.fillRect(column, lineColour);
 
     if (!layout.legend.isNull()) {
         const QRect& box = layout.legend;

@@ -60,13 +60,14 @@ private:
 
 }
 
-std::vector<QLineF> buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
-                                  const QRectF& clip, double columnWidthPx)
+LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
+                       const QRectF& clip, double columnWidthPx)
 {
-    std::vector<QLineF> segments;
+    LinePath path;
+    std::vector<QLineF>& segments = path.segments;
     const std::size_t n = series.count();
     if (n < 2)
-        return segments;
+        return path;
     const QRectF grown = clip.adjusted(-1, -1, 1, 1);
     SegmentSink sink(segments, grown);
     columnWidthPx = std::max(columnWidthPx, 1e-3);
@@ -77,7 +78,7 @@ std::vector<QLineF> buildLinePath(const LineSeries& series, const ScaleMap& bott
     first = first > 0 ? first - 1 : 0;
     end = std::min(n, end + 1);
     if (end - first < 2)
-        return segments;
+        return path;
 
     const auto at = [&](std::size_t i) {
         return Point{bottomMap.toPixel(series.x(i)), leftMap.toPixel(series.y(i))};
@@ -91,10 +92,17 @@ std::vector<QLineF> buildLinePath(const LineSeries& series, const ScaleMap& bott
             sink.add(previous, current);
             previous = current;
         }
-        return segments;
+        return path;
     }
 
-    segments.reserve(std::size_t(3 * columns) + 8);
+    segments.reserve(std::size_t(2 * columns) + 8);
+    path.columns.reserve(std::size_t(columns) + 8);
+    // Whole device pixels, top row of the smallest y to bottom row of the largest, as a line covers.
+    // Columns are clipped to the plot exactly, so they can be filled without a clip on the painter.
+    const auto snap = [&](long double y) {
+        const long double row = std::clamp<long double>(y, clip.top(), clip.bottom() - columnWidthPx);
+        return std::floor(row / columnWidthPx) * columnWidthPx;
+    };
     std::optional<Point> previousLast;
     std::size_t i = first;
     while (i < end) {
@@ -105,14 +113,15 @@ std::vector<QLineF> buildLinePath(const LineSeries& series, const ScaleMap& bott
         if (previousLast)
             sink.add(*previousLast, start);
         const Point last = at(next - 1);
-        if (next - i > 1) {
+        const long double columnLeft = clip.left() + column * columnWidthPx;
+        if (next - i > 1 && columnLeft >= clip.left() && columnLeft < clip.right()) {
             const auto [lo, hi] = series.yMinMax(i, next);
-            const long double x = clip.left() + (column + 0.5L) * columnWidthPx;
-            sink.add({x, leftMap.toPixel(lo)}, {x, leftMap.toPixel(hi)});
-            sink.add({x, leftMap.toPixel(series.y(next - 1))}, last);
+            const long double top = snap(std::min(leftMap.toPixel(lo), leftMap.toPixel(hi)));
+            const long double bottom = snap(std::max(leftMap.toPixel(lo), leftMap.toPixel(hi))) + columnWidthPx;
+            path.columns.emplace_back(double(columnLeft), double(top), columnWidthPx, double(bottom - top));
         }
         previousLast = last;
         i = next;
     }
-    return segments;
+    return path;
 }

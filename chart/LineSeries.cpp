@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t BlockShift = 4;
 constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
+constexpr unsigned LengthBits = 21;
+static_assert(LineSeries::MaxLabelLength < (std::size_t(1) << LengthBits));
 
 void widen(std::pair<double, double>& into, std::pair<double, double> block)
 {
@@ -25,8 +27,14 @@ void LineSeries::append(double x, double y, QStringView label)
     if (!m_x.empty() && x < m_x.back())
         throw ChartError("Chart points must be added in ascending X order");
 
-    m_labelText.insert(m_labelText.end(), label.utf16(), label.utf16() + label.size());
-    m_labelEnd.push_back(m_labelText.size());
+    const std::size_t length = std::min(std::size_t(label.size()), MaxLabelLength);
+    std::size_t start = 0;
+    if (length > 0) {
+        start = m_labelText.reserveRun(length);
+        std::copy(label.utf16(), label.utf16() + length, m_labelText.data(start));
+        m_labelText.commit(length);
+    }
+    m_labelSpan.push_back(std::uint64_t(start) << LengthBits | length);
     m_x.push_back(x);
     m_y.push_back(y);
 
@@ -99,6 +107,9 @@ QString LineSeries::label(std::size_t index) const
 
 QStringView LineSeries::labelView(std::size_t index) const
 {
-    const std::size_t begin = index == 0 ? 0 : std::size_t(m_labelEnd[index - 1]);
-    return QStringView(m_labelText.data() + begin, qsizetype(m_labelEnd[index] - begin));
+    const std::uint64_t span = m_labelSpan[index];
+    const std::size_t length = std::size_t(span & ((std::uint64_t(1) << LengthBits) - 1));
+    if (length == 0)
+        return {};
+    return QStringView(m_labelText.data(std::size_t(span >> LengthBits)), qsizetype(length));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/ChunkedArray.h"
 
 #include <QString>
 #include <QStringView>
@@ -15,9 +16,11 @@ class QWidget;
 // The points of the chart's one line: X, Y and a label each, in the order added. Points are only
 // ever appended, never changed or removed. X must not decrease, which lets the chart find the
 // visible points by binary search. Labels share one UTF-16 buffer, because a series can hold
-// millions of points.
+// millions of points; a label keeps at most its first MaxLabelLength characters.
 class LineSeries {
 public:
+    static constexpr std::size_t MaxLabelLength = ChunkedArray<char16_t>::ChunkSize;
+
     explicit LineSeries(QWidget* owner = nullptr)
         : m_owner(owner)
     {
@@ -36,10 +39,6 @@ public:
     double y(std::size_t index) const { return m_y[index]; }
     QString label(std::size_t index) const;
     QStringView labelView(std::size_t index) const;
-    std::size_t labelLength(std::size_t index) const
-    {
-        return std::size_t(m_labelEnd[index] - (index == 0 ? 0 : m_labelEnd[index - 1]));
-    }
 
     // The smallest and largest X and Y present; {0, 0} while empty. Kept as points arrive.
     AxisRange xRange() const { return m_xRange; }
@@ -52,10 +51,11 @@ private:
     void addToSummaries(std::size_t index);
 
     QWidget* m_owner = nullptr;
-    std::vector<double> m_x;
-    std::vector<double> m_y;
-    std::vector<char16_t> m_labelText;
-    std::vector<std::uint64_t> m_labelEnd;
+    // Nothing is moved as the series grows; see ChunkedArray.
+    ChunkedArray<double> m_x;
+    ChunkedArray<double> m_y;
+    ChunkedArray<char16_t> m_labelText;
+    ChunkedArray<std::uint64_t> m_labelSpan;  // Start << LengthBits | length.
     AxisRange m_xRange;
     AxisRange m_yRange;
     // Level k holds the min and max of each complete block of 16^(k+1) points.

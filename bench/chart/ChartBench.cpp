@@ -1,1 +1,128 @@
-int main(){}
+// Repaint and append at scale. Goals, as ratios within one run: a repaint with 1M points within
+// 2x of the repaint with 1k, 10M within 5x; appending 10M points at most 10 % slower per point than
+// appending 1k. The ratios are printed after the table.
+#include "chart/LineChartWidget.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pool of made-up daily figures and their texts, cycled, so that making them costs nothing.
+struct Figures {
+    Figures()
+    {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> value(0, 500);
+        for (int i = 0; i < 4096; ++i) {
+            values.push_back(std::round(value(random) * 100) / 100);
+            labels.push_back(QString::number(values.back(), 'f', 2).replace(u'.', u','));
+        }
+    }
+    std::vector<double> values;
+    std::vector<QString> labels;
+};
+
+const Figures& figures()
+{
+    static const Figures pool;
+    return pool;
+}
+
+void fill(LineSeries& series, std::size_t points)
+{
+    const Figures& pool = figures();
+    for (std::size_t i = 0; i < points; ++i)
+        series.append(double(i), pool.values[i & 4095], pool.labels[i & 4095]);
+}
+
+LineChartWidget& chartWith(std::size_t points)
+{
+    static std::map<std::size_t, std::unique_ptr<LineChartWidget>> charts;
+    auto& chart = charts[points];
+    if (!chart) {
+        chart = std::make_unique<LineChartWidget>();
+        chart->resize(1280, 800);
+        chart->setNumberSeparators(u',', u' ');
+        fill(chart->series(), points);
+    }
+    return *chart;
+}
+
+void Repaint(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(Repaint)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void Append(benchmark::State& state)
+{
+    const std::size_t points = std::size_t(state.range(0));
+    // A shown widget, so each append goes through the same update() as in the window.
+    LineChartWidget owner;
+    owner.resize(1280, 800);
+    owner.show();
+    for (auto _ : state) {
+        auto series = std::make_unique<LineSeries>(&owner);
+        fill(*series, points);
+        benchmark::DoNotOptimize(series->count());
+        // Handing the memory back is not appending.
+        state.PauseTiming();
+        series.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Append)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Keeps each run's time per iteration, to print the ratios after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatio(const char* what, const std::string& slow, const std::string& fast, double scale, double goal)
+    {
+        if (!times.count(slow) || !times.count(fast))
+            return;
+        const double ratio = times[slow] / times[fast] / scale;
+        std::printf("%-44s %6.2fx  (goal <= %.2fx: %s)\n", what, ratio, goal, ratio <= goal ? "met" : "NOT met");
+    }
+    std::map<std::string, double> times;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    reporter.printRatio("repaint 1M / repaint 1k", "Repaint/1000000/min_time:1.000", "Repaint/1000/min_time:1.000", 1, 2);
+    reporter.printRatio("repaint 10M / repaint 1k", "Repaint/10000000/min_time:1.000", "Repaint/1000/min_time:1.000", 1, 5);
+    reporter.printRatio("append per point, 10M / 1k", "Append/10000000/min_time:1.000", "Append/1000/min_time:1.000",
+                        10'000, 1.1);
+    benchmark::Shutdown();
+    return 0;
+}

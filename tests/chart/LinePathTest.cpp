@@ -17,7 +17,7 @@ TEST(BuildLinePath, JoinsFewPointsDirectly)
     series.append(2, 5, u"");
     const ScaleMap bottom({0, 2}, 0, 100);
     const ScaleMap left({0, 10}, 100, 0);
-    const std::vector<QLineF> path = buildLinePath(series, bottom, left, Plot, 1);
+    const std::vector<QLineF> path = buildLinePath(series, bottom, left, Plot, 1).segments;
     ASSERT_EQ(path.size(), 2u);
     EXPECT_EQ(path[0], QLineF(0, 100, 50, 0));
     EXPECT_EQ(path[1], QLineF(50, 0, 100, 50));
@@ -27,7 +27,9 @@ TEST(BuildLinePath, SinglePointDrawsNothing)
 {
     LineSeries series;
     series.append(0, 1, u"");
-    EXPECT_TRUE(buildLinePath(series, ScaleMap({0, 0}, 0, 100), ScaleMap({1, 1}, 100, 0), Plot, 1).empty());
+    const LinePath path = buildLinePath(series, ScaleMap({0, 0}, 0, 100), ScaleMap({1, 1}, 100, 0), Plot, 1);
+    EXPECT_TRUE(path.segments.empty());
+    EXPECT_TRUE(path.columns.empty());
 }
 
 TEST(BuildLinePath, ClipsToThePlotGrownByAPixel)
@@ -37,7 +39,7 @@ TEST(BuildLinePath, ClipsToThePlotGrownByAPixel)
     series.append(0, -1e6, u"");
     series.append(1, 1e6, u"");
     const std::vector<QLineF> path =
-        buildLinePath(series, ScaleMap({0.4999, 0.5001}, 0, 100), ScaleMap({-1, 1}, 100, 0), Plot, 1);
+        buildLinePath(series, ScaleMap({0.4999, 0.5001}, 0, 100), ScaleMap({-1, 1}, 100, 0), Plot, 1).segments;
     ASSERT_EQ(path.size(), 1u);
     const QRectF grown = Plot.adjusted(-1, -1, 1, 1);
     for (const QPointF& end : {path[0].p1(), path[0].p2()})
@@ -45,9 +47,9 @@ TEST(BuildLinePath, ClipsToThePlotGrownByAPixel)
     EXPECT_NEAR(path[0].center().x(), 50, 1e-6);
 }
 
-TEST(BuildLinePath, ManyPointsBecomeOneStrokePerColumnSpanningItsValues)
+TEST(BuildLinePath, ManyPointsBecomeOneColumnPerPixelSpanningItsValues)
 {
-    // A hundred points per column, swinging between -1 and 1 except one column that stays flat.
+    // A hundred points per pixel, swinging between -1 and 1, except one pixel that stays at 0.
     LineSeries series;
     const std::size_t points = 100 * 100;
     for (std::size_t i = 0; i < points; ++i) {
@@ -56,25 +58,23 @@ TEST(BuildLinePath, ManyPointsBecomeOneStrokePerColumnSpanningItsValues)
     }
     const ScaleMap bottom({0, double(points)}, 0, 100);
     const ScaleMap left({-1, 1}, 100, 0);
-    const std::vector<QLineF> path = buildLinePath(series, bottom, left, Plot, 1);
-    EXPECT_LE(path.size(), 3u * 101);
-    // Every swinging column is covered from top to bottom; the flat one only at the middle.
-    for (int column = 0; column < 100; ++column) {
-        double top = INFINITY;
-        double low = -INFINITY;
-        for (const QLineF& line : path) {
-            if (std::floor(std::min(line.x1(), line.x2())) != column || line.x1() != line.x2())
-                continue;
-            top = std::min({top, line.y1(), line.y2()});
-            low = std::max({low, line.y1(), line.y2()});
-        }
-        SCOPED_TRACE(column);
-        if (column == 40) {
-            EXPECT_EQ(top, 50);
-            EXPECT_EQ(low, 50);
-        } else {
-            EXPECT_EQ(top, 0);
-            EXPECT_EQ(low, 100);
+    for (const double columnWidth : {1.0, 0.5}) {
+        SCOPED_TRACE(columnWidth);
+        const LinePath path = buildLinePath(series, bottom, left, Plot, columnWidth);
+        const std::size_t columns = std::size_t(100 / columnWidth);
+        ASSERT_EQ(path.columns.size(), columns);
+        EXPECT_LE(path.segments.size(), columns + 1);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const QRectF& column = path.columns[c];
+            EXPECT_EQ(column.left(), double(c) * columnWidth);
+            EXPECT_EQ(column.width(), columnWidth);
+            if (std::size_t(column.left()) == 40) {
+                EXPECT_EQ(column.top(), 50) << c;
+                EXPECT_EQ(column.height(), columnWidth) << c;
+            } else {
+                EXPECT_EQ(column.top(), 0) << c;
+                EXPECT_EQ(column.bottom(), 100) << c;
+            }
         }
     }
 }
