@@ -47,7 +47,7 @@ LineChartWidget::LineChartWidget(QWidget* parent)
 
 QString LineChartWidget::defaultTitleText()
 {
-    return QStringLiteral("Quellbrook Global Statistics \u2014 made by the Quellbrook team, free to use");
+    return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
 }
 
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
@@ -152,8 +152,8 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     painter.restore();
     // Without a clip the painter fills these straight into the image, which keeps a million points fast.
     const QColor lineColour(Qt::red);
-    for (const QRectF& column : path.columns)
-        painter.fillRect(column, lineColour);
+    for (const QRectF& fill : path.fills)
+        painter.fillRect(fill, lineColour);
 
     if (!layout.legend.isNull()) {
         const QRect& box = layout.legend;

@@ -96,12 +96,13 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
     }
 
     segments.reserve(std::size_t(2 * columns) + 8);
-    path.columns.reserve(std::size_t(columns) + 8);
+    std::vector<ColumnStroke> strokes;
+    strokes.reserve(std::size_t(columns) + 8);
     // Whole device pixels, top row of the smallest y to bottom row of the largest, as a line covers.
-    // Columns are clipped to the plot exactly, so they can be filled without a clip on the painter.
-    const auto snap = [&](long double y) {
-        const long double row = std::clamp<long double>(y, clip.top(), clip.bottom() - columnWidthPx);
-        return std::floor(row / columnWidthPx) * columnWidthPx;
+    // Strokes are clipped to the plot exactly, so they can be filled without a clip on the painter.
+    const auto row = [&](long double y) {
+        const long double inside = std::clamp<long double>(y, clip.top(), clip.bottom() - columnWidthPx);
+        return (long long)std::floor(inside / columnWidthPx);
     };
     std::optional<Point> previousLast;
     std::size_t i = first;
@@ -113,15 +114,69 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         if (previousLast)
             sink.add(*previousLast, start);
         const Point last = at(next - 1);
-        const long double columnLeft = clip.left() + column * columnWidthPx;
-        if (next - i > 1 && columnLeft >= clip.left() && columnLeft < clip.right()) {
+        if (next - i > 1 && column >= 0 && clip.left() + column * columnWidthPx < clip.right()) {
             const auto [lo, hi] = series.yMinMax(i, next);
-            const long double top = snap(std::min(leftMap.toPixel(lo), leftMap.toPixel(hi)));
-            const long double bottom = snap(std::max(leftMap.toPixel(lo), leftMap.toPixel(hi))) + columnWidthPx;
-            path.columns.emplace_back(double(columnLeft), double(top), columnWidthPx, double(bottom - top));
+            const long double a = leftMap.toPixel(lo);
+            const long double b = leftMap.toPixel(hi);
+            strokes.push_back({(long long)column, row(std::min(a, b)), row(std::max(a, b)) + 1});
         }
         previousLast = last;
         i = next;
     }
+    path.fills = fillsForStrokes(strokes, clip.left(), columnWidthPx);
     return path;
+}
+
+std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, double left, double columnWidthPx)
+{
+    std::vector<QRectF> columns;
+    long long pixels = 0;
+    long long lowestRow = 0;
+    long long highestRow = 0;
+    for (const ColumnStroke& stroke : strokes) {
+        pixels += stroke.bottomRow - stroke.topRow;
+        lowestRow = columns.empty() ? stroke.topRow : std::min(lowestRow, stroke.topRow);
+        highestRow = columns.empty() ? stroke.bottomRow : std::max(highestRow, stroke.bottomRow);
+        columns.emplace_back(left + double(stroke.column) * columnWidthPx, double(stroke.topRow) * columnWidthPx,
+                             columnWidthPx, double(stroke.bottomRow - stroke.topRow) * columnWidthPx);
+    }
+    if (strokes.empty())
+        return columns;
+
+    // The same pixels as horizontal runs. Only the rows where a stroke differs from its left
+    // neighbour open or close a run, so this costs what the strokes' ends cost, not their pixels.
+    std::vector<long long> runStart(std::size_t(highestRow - lowestRow), 0);
+    std::vector<QRectF> rows;
+    const auto openRows = [&](long long from, long long to, long long column) {
+        for (long long r = from; r < to; ++r)
+            runStart[std::size_t(r - lowestRow)] = column;
+    };
+    const auto closeRows = [&](long long from, long long to, long long column) {
+        for (long long r = from; r < to; ++r) {
+            const long long begin = runStart[std::size_t(r - lowestRow)];
+            rows.emplace_back(left + double(begin) * columnWidthPx, double(r) * columnWidthPx,
+                              double(column - begin) * columnWidthPx, columnWidthPx);
+        }
+    };
+    ColumnStroke previous{strokes.front().column - 1, 0, 0};
+    for (std::size_t k = 0; k <= strokes.size(); ++k) {
+        ColumnStroke current = k < strokes.size() ? strokes[k] : ColumnStroke{previous.column + 1, 0, 0};
+        if (current.column != previous.column + 1) {
+            // A gap: everything open ends after the previous column.
+            closeRows(previous.topRow, previous.bottomRow, previous.column + 1);
+            previous = {current.column - 1, 0, 0};
+        }
+        // Rows in the previous stroke but not this one end here; rows new in this one start here.
+        closeRows(previous.topRow, std::min(previous.bottomRow, current.topRow), current.column);
+        closeRows(std::max(previous.topRow, current.bottomRow), previous.bottomRow, current.column);
+        openRows(current.topRow, std::min(current.bottomRow, previous.topRow), current.column);
+        openRows(std::max(current.topRow, previous.bottomRow), current.bottomRow, current.column);
+        if (current.topRow >= current.bottomRow)
+            current = {current.column, 0, 0};
+        previous = current;
+        if (rows.size() * 4 > std::size_t(pixels))
+            return columns;  // Short strokes: filling columns is the cheaper way.
+    }
+    // A painter fills a pixel row of a rectangle at a time, so fewer rows drawn is less work.
+    return rows.size() * 4 <= std::size_t(pixels) ? rows : columns;
 }

@@ -19,7 +19,18 @@ class LineSeries;
 // nothing.
 struct LinePath {
     std::vector<QLineF> segments;
-    std::vector<QRectF> columns;
+    std::vector<QRectF> fills;  // Rectangles to fill in the line colour.
 };
 LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
                        const QRectF& clip, double columnWidthPx);
+
+// One pixel column's stroke, in device pixels: rows topRow..bottomRow-1 of column `column`.
+struct ColumnStroke {
+    long long column;
+    long long topRow;
+    long long bottomRow;
+};
+// The rectangles that fill exactly the pixels of `strokes` (ascending columns): one per column, or
+// where the strokes are long and alike, one per horizontal run of pixels, which a painter fills
+// far faster. `left` is where column 0 starts; a device pixel is `columnWidthPx` wide and high.
+std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, double left, double columnWidthPx);

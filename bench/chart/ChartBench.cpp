@@ -2,6 +2,7 @@
 // 2x of the repaint with 1k, 10M within 5x; appending 10M points at most 10 % slower per point than
 // appending 1k. The ratios are printed after the table.
 #include "chart/LineChartWidget.h"
+#include "chart/LinePath.h"
 
 #include <QApplication>
 #include <QImage>
@@ -68,6 +69,24 @@ void Repaint(benchmark::State& state)
     }
 }
 BENCHMARK(Repaint)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Where a repaint's time goes: the layout alone and the line alone, without the painter.
+void Layout(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart.currentLayout());
+}
+BENCHMARK(Layout)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+void Line(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    const ChartLayout layout = chart.currentLayout();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildLinePath(chart.series(), layout.bottomMap, layout.leftMap, QRectF(layout.plot), 1));
+}
+BENCHMARK(Line)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 void Append(benchmark::State& state)
 {

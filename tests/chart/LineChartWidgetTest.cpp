@@ -123,6 +123,29 @@ TEST(LineChartWidget, StaysSharpAtDevicePixelRatioTwo)
     EXPECT_GT(red, 2 * plot.width());
 }
 
+TEST(LineChartWidget, DrawsAtAnySizeAndAtTheEndsOfTheDoubles)
+{
+    // Values a whole double range apart, a label far longer than the chart, and sizes down to
+    // a single pixel: each draws without fault and keeps the line inside the plot area.
+    LineChartWidget chart;
+    chart.series().append(0, -1.7e308, QString(5000, u'9'));
+    chart.series().append(1, 1.7e308, u"<b>max</b>");
+    chart.series().append(2, 0, u"0");
+    for (const QSize size : {QSize(1, 1), QSize(30, 20), QSize(120, 90), QSize(577, 432)}) {
+        SCOPED_TRACE(size.width());
+        chart.resize(size);
+        const QImage image = render(chart);
+        const QRect plot = chart.plotArea();
+        const QRect legend = chart.currentLayout().legend;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (isRed(image.pixel(x, y)) && !plot.contains(x, y) && !legend.contains(x, y))
+                    FAIL() << "red at " << x << "," << y;
+    }
+    EXPECT_THROW(chart.zoomPercent(50), ChartError);
+    EXPECT_TRUE(chart.isAutomatic(Axis::Left));
+}
+
 class ShownChart : public ::testing::Test {
 protected:
     void SetUp() override

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -29,7 +32,7 @@ TEST(BuildLinePath, SinglePointDrawsNothing)
     series.append(0, 1, u"");
     const LinePath path = buildLinePath(series, ScaleMap({0, 0}, 0, 100), ScaleMap({1, 1}, 100, 0), Plot, 1);
     EXPECT_TRUE(path.segments.empty());
-    EXPECT_TRUE(path.columns.empty());
+    EXPECT_TRUE(path.fills.empty());
 }
 
 TEST(BuildLinePath, ClipsToThePlotGrownByAPixel)
@@ -47,7 +50,18 @@ TEST(BuildLinePath, ClipsToThePlotGrownByAPixel)
     EXPECT_NEAR(path[0].center().x(), 50, 1e-6);
 }
 
-TEST(BuildLinePath, ManyPointsBecomeOneColumnPerPixelSpanningItsValues)
+// The device pixels a set of fills covers, as (column, row) pairs.
+std::set<std::pair<long long, long long>> coveredPixels(const std::vector<QRectF>& fills, double pixel)
+{
+    std::set<std::pair<long long, long long>> pixels;
+    for (const QRectF& fill : fills)
+        for (long long c = std::llround(fill.left() / pixel); c < std::llround(fill.right() / pixel); ++c)
+            for (long long r = std::llround(fill.top() / pixel); r < std::llround(fill.bottom() / pixel); ++r)
+                EXPECT_TRUE(pixels.insert({c, r}).second) << "pixel filled twice";
+    return pixels;
+}
+
+TEST(BuildLinePath, ManyPointsFillEachPixelColumnFromItsSmallestToItsLargestValue)
 {
     // A hundred points per pixel, swinging between -1 and 1, except one pixel that stays at 0.
     LineSeries series;
@@ -58,24 +72,58 @@ TEST(BuildLinePath, ManyPointsBecomeOneColumnPerPixelSpanningItsValues)
     }
     const ScaleMap bottom({0, double(points)}, 0, 100);
     const ScaleMap left({-1, 1}, 100, 0);
-    for (const double columnWidth : {1.0, 0.5}) {
-        SCOPED_TRACE(columnWidth);
-        const LinePath path = buildLinePath(series, bottom, left, Plot, columnWidth);
-        const std::size_t columns = std::size_t(100 / columnWidth);
-        ASSERT_EQ(path.columns.size(), columns);
-        EXPECT_LE(path.segments.size(), columns + 1);
-        for (std::size_t c = 0; c < columns; ++c) {
-            const QRectF& column = path.columns[c];
-            EXPECT_EQ(column.left(), double(c) * columnWidth);
-            EXPECT_EQ(column.width(), columnWidth);
-            if (std::size_t(column.left()) == 40) {
-                EXPECT_EQ(column.top(), 50) << c;
-                EXPECT_EQ(column.height(), columnWidth) << c;
-            } else {
-                EXPECT_EQ(column.top(), 0) << c;
-                EXPECT_EQ(column.bottom(), 100) << c;
-            }
+    for (const double pixel : {1.0, 0.5}) {
+        SCOPED_TRACE(pixel);
+        const LinePath path = buildLinePath(series, bottom, left, Plot, pixel);
+        const long long columns = std::llround(100 / pixel);
+        EXPECT_LE(path.segments.size(), std::size_t(columns) + 1);
+        std::set<std::pair<long long, long long>> expected;
+        for (long long c = 0; c < columns; ++c) {
+            const bool flat = (long long)(double(c) * pixel) == 40;
+            for (long long r = flat ? std::llround(50 / pixel) : 0; r < (flat ? std::llround(50 / pixel) + 1 : columns); ++r)
+                expected.insert({c, r});
         }
+        EXPECT_EQ(coveredPixels(path.fills, pixel), expected);
+    }
+}
+
+TEST(FillsForStrokes, CoverExactlyTheStrokesPixelsEitherWay)
+{
+    std::mt19937 random(3);
+    const auto strokesOf = [&](int height, int jitter, bool gaps) {
+        std::uniform_int_distribution<int> wobble(0, jitter);
+        std::bernoulli_distribution skip(gaps ? 0.1 : 0.0);
+        std::vector<ColumnStroke> strokes;
+        for (long long c = 0; c < 200; ++c) {
+            if (skip(random))
+                continue;
+            const long long top = 10 + wobble(random);
+            strokes.push_back({c, top, top + height + wobble(random)});
+        }
+        return strokes;
+    };
+    struct Case {
+        const char* name;
+        int height;
+        int jitter;
+        bool gaps;
+        bool asRows;
+    };
+    const Case cases[] = {
+        {"long_alike_strokes_as_rows", 300, 3, false, true},
+        {"long_strokes_with_gaps_as_rows", 300, 3, true, true},
+        {"short_wandering_strokes_as_columns", 2, 40, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ColumnStroke> strokes = strokesOf(c.height, c.jitter, c.gaps);
+        std::set<std::pair<long long, long long>> expected;
+        for (const ColumnStroke& s : strokes)
+            for (long long r = s.topRow; r < s.bottomRow; ++r)
+                expected.insert({s.column, r});
+        const std::vector<QRectF> fills = fillsForStrokes(strokes, 0, 1);
+        EXPECT_EQ(coveredPixels(fills, 1), expected);
+        EXPECT_EQ(fills.size() != strokes.size(), c.asRows);
     }
 }
 
