@@ -1,6 +1,6 @@
 // Repaint and append at scale. Goals, as ratios within one run: a repaint with 1M points within
 // 2x of the repaint with 1k, 10M within 5x; appending 10M points at most 10 % slower per point than
-// appending 1k. The ratios are printed after the table.
+// appending 1k. The ratios, of the fastest repetition of each, are printed after the table.
 #include "chart/LineChartWidget.h"
 #include "chart/LinePath.h"
 
@@ -111,11 +111,21 @@ BENCHMARK(Append)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->M
 // Keeps each run's time per iteration, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // The fastest repetition of each, keyed by name and argument, e.g. "Repaint/1000".
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            const double time = run.GetAdjustedRealTime();
+            if (!times.count(key) || time < times[key])
+                times[key] = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatio(const char* what, const std::string& slow, const std::string& fast, double scale, double goal)
@@ -138,10 +148,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.printRatio("repaint 1M / repaint 1k", "Repaint/1000000/min_time:1.000", "Repaint/1000/min_time:1.000", 1, 2);
-    reporter.printRatio("repaint 10M / repaint 1k", "Repaint/10000000/min_time:1.000", "Repaint/1000/min_time:1.000", 1, 5);
-    reporter.printRatio("append per point, 10M / 1k", "Append/10000000/min_time:1.000", "Append/1000/min_time:1.000",
-                        10'000, 1.1);
+    reporter.printRatio("repaint 1M / repaint 1k", "Repaint/1000000", "Repaint/1000", 1, 2);
+    reporter.printRatio("repaint 10M / repaint 1k", "Repaint/10000000", "Repaint/1000", 1, 5);
+    reporter.printRatio("append per point, 10M / 1k", "Append/10000000", "Append/1000", 10'000, 1.1);
     benchmark::Shutdown();
     return 0;
 }
