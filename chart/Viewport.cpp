@@ -1,5 +1,6 @@
 #include "chart/Viewport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 

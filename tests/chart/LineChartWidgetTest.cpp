@@ -216,7 +216,6 @@ TEST_F(ShownChart, SmallOrOffPlotDragsDoNothing)
 
 TEST_F(ShownChart, RightDragScrollsWithTheMouse)
 {
-    const ChartLayout before = chart.currentLayout();
     const double unitsPerPixelX = 10.0 / (plot.width() - 1);
     const double unitsPerPixelY = 100.0 / (plot.height() - 1);
     drag(Qt::RightButton, plot.center(), plot.center() + QPoint(40, 20));
@@ -226,7 +225,6 @@ TEST_F(ShownChart, RightDragScrollsWithTheMouse)
     EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, 10 - 40 * unitsPerPixelX, 1e-9);
     EXPECT_NEAR(chart.axisRange(Axis::Left).min, 20 * unitsPerPixelY, 1e-9);
     EXPECT_NEAR(chart.axisRange(Axis::Left).max, 100 + 20 * unitsPerPixelY, 1e-9);
-    (void)before;
 }
 
 TEST(LineChartWidget, PercentZoomOnTheEmptyChartFixesTheFloorRange)
