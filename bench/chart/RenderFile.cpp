@@ -3,8 +3,8 @@
 // line) into the chart, and writes the chart as a PNG, without a screen.
 #include "chart/LineChartWidget.h"
 #include "logic/Figures.h"
-#include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
+#include "ui/DisplayText.h"
 
 #include <QApplication>
 #include <QImage>
@@ -70,14 +70,6 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-QString fromWindows1251(std::string_view bytes)
-{
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        text[qsizetype(i)] = QChar(Windows1251ToUnicode(static_cast<unsigned char>(bytes[i])));
-    return text;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -93,7 +85,7 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < lines.count(); ++i) {
             const std::string_view figureText = lines.reduceLine(i, options.separator);
             if (const std::optional<double> figure = ReadFigure(figureText, options.separator))
-                chart.series().append(double(chart.series().count()), *figure, fromWindows1251(figureText));
+                chart.series().append(double(chart.series().count()), *figure, FromWindows1251(figureText));
         }
         QImage image(QSize(options.width, options.height) * options.ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(options.ratio);
