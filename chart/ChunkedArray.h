@@ -9,9 +9,9 @@
 #include <sys/mman.h>
 
 // An append-only array that never moves what it holds: the first 2 MiB grow like a vector, then
-// further 2 MiB chunks are added, each asking the system for huge pages. Growing to millions of
-// elements therefore copies nothing and takes a page fault per 2 MiB rather than per 4 KiB, so the
-// ten-millionth append costs about what the thousandth does.
+// further 2 MiB chunks are added, each mapped and populated in one call. Growing to millions of
+// elements therefore copies nothing and takes one system call per 2 MiB rather than a page fault
+// per 4 KiB, so the ten-millionth append costs close to what the thousandth does.
 template<typename T>
 class ChunkedArray {
 public:
