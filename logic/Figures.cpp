@@ -67,54 +67,34 @@ std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
     if (p != end)
         return std::nullopt;
 
-    // Collect the significant digits; `scale` is the power of ten of the last one collected.
-    std::uint64_t significand = 0;
-    int digitCount = 0;
-    long long scale = exponent;
-    bool exact = true;
-    long long firstDigitPower = 0;  // Power of ten of the first non-zero digit.
-    bool seenNonZero = false;
-    const auto take = [&](char c, long long powerIfFraction, bool inFraction) {
-        if (!seenNonZero && c == '0') {
-            if (inFraction)
-                --scale;  // Leading zeros carry nothing but their place.
-            return;
-        }
-        if (!seenNonZero) {
-            seenNonZero = true;
-            firstDigitPower = powerIfFraction;
-        }
-        if (digitCount < 19) {
-            significand = significand * 10 + static_cast<std::uint64_t>(c - '0');
-            ++digitCount;
-            if (inFraction)
-                --scale;
-        } else {
-            if (c != '0')
-                exact = false;
-            if (!inFraction)
-                ++scale;
-        }
-    };
-    const long long integerCount = integerEnd - integerDigits;
-    for (const char* d = integerDigits; d != integerEnd; ++d)
-        take(*d, exponent + integerCount - 1 - (d - integerDigits), false);
-    for (const char* d = fractionDigits; d != fractionEnd; ++d)
-        take(*d, exponent - 1 - (d - fractionDigits), true);
-
-    if (!seenNonZero)
-        return negative ? -0.0 : 0.0;
-
+    const std::size_t integerCount = integerEnd - integerDigits;
+    const std::size_t fractionCount = fractionEnd - fractionDigits;
     long double value;
-    if (exact && scale >= -ExactPowers && scale <= ExactPowers) {
-        // One correctly rounded operation in extended precision.
+    // Most figures have a few digits: they fit 64 bits exactly, and one correctly rounded operation
+    // in extended precision gives the value.
+    const long long scale = exponent - static_cast<long long>(fractionCount);
+    if (integerCount + fractionCount <= 19 && scale >= -ExactPowers && scale <= ExactPowers) {
+        std::uint64_t significand = 0;
+        for (const char* d = integerDigits; d != integerEnd; ++d)
+            significand = significand * 10 + static_cast<std::uint64_t>(*d - '0');
+        for (const char* d = fractionDigits; d != fractionEnd; ++d)
+            significand = significand * 10 + static_cast<std::uint64_t>(*d - '0');
         value = static_cast<long double>(significand);
         value = scale < 0 ? value / PowersOfTen[-scale] : value * PowersOfTen[scale];
     } else {
         // The rare long or far-off number goes through the library's correctly rounded reader.
-        if (firstDigitPower > 5000)
-            return std::nullopt;
-        if (firstDigitPower < -5000)
+        // Where the first non-zero digit stands tells an underflow from an overflow.
+        long long firstDigitPower = 0;
+        bool seenNonZero = false;
+        for (const char* d = integerDigits; d != integerEnd && !seenNonZero; ++d) {
+            seenNonZero = *d != '0';
+            firstDigitPower = exponent + static_cast<long long>(integerEnd - d) - 1;
+        }
+        for (const char* d = fractionDigits; d != fractionEnd && !seenNonZero; ++d) {
+            seenNonZero = *d != '0';
+            firstDigitPower = exponent - static_cast<long long>(d - fractionDigits) - 1;
+        }
+        if (!seenNonZero)
             return negative ? -0.0 : 0.0;
         std::string normal = integerDigits == integerEnd ? std::string("0") : std::string(integerDigits, integerEnd);
         normal += '.';
@@ -124,7 +104,7 @@ std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
         const std::from_chars_result parsed = std::from_chars(normal.data(), normal.data() + normal.size(), value);
         if (parsed.ec == std::errc::result_out_of_range)
             value = firstDigitPower < 0 ? 0.0L : HUGE_VALL;
-        else if (parsed.ec != std::errc())
+        else if (parsed.ec != std::errc() || parsed.ptr != normal.data() + normal.size())
             return std::nullopt;
     }
     if (value > static_cast<long double>(DBL_MAX))
