@@ -52,6 +52,9 @@ TEST(ReadFigure, ReadsTheRegionalNotation)
         {"many_digits", "3,14159265358979323846264338327950288", ',', 3.141592653589793},
         {"long_integer", "123456789012345678901234567890", ',', 1.2345678901234568e29},
         {"long_zero_fraction", "0,000000000000000000000000000001", ',', 1e-30},
+        {"zero_with_huge_exponent", "0E999999", ',', 0},
+        {"many_leading_zeros", "000000000000000000000012,5", ',', 12.5},
+        {"nineteen_digits", "9999999999999999999", ',', 1e19},
     };
     for (const FigureCase& c : cases) {
         SCOPED_TRACE(c.name);
