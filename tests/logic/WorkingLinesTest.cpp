@@ -186,9 +186,19 @@ TEST_F(LoadWorkingLinesTest, RefusesWhatCannotBeReadWithTheFullPathAndReason)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LoadError(c.file), c.expected);
     }
-    // Root reads anything, so the permission case only means something for other users.
+    // Root reads anything, so as root the file is tried by a child process that has become nobody.
+    const std::string denied = "Cannot open file \"" + secret.string() + "\". Permission denied";
     if (!isRoot) {
-        EXPECT_EQ(LoadError(secret), "Cannot open file \"" + secret.string() + "\". Permission denied");
+        EXPECT_EQ(LoadError(secret), denied);
+    } else {
+        ::chmod(m_dir.c_str(), 0755);
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    std::_Exit(2);
+                std::_Exit(LoadError(secret) == denied ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
