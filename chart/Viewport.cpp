@@ -16,6 +16,12 @@ double checkedDouble(long double value)
     return narrowed;
 }
 
+// A range whose ends must both stay within the double range.
+AxisRange checkedRange(long double min, long double max)
+{
+    return {checkedDouble(min), checkedDouble(max)};
+}
+
 }
 
 AxisRange zoomByPercent(AxisRange range, double percent)
@@ -52,10 +58,8 @@ void Viewport::zoomPercent(double percent, const AutoRanges& automatic)
 void Viewport::zoomToPixels(const ScaleMap& bottom, const ScaleMap& left, double leftPx, double topPx,
                             double rightPx, double bottomPx)
 {
-    const AxisRange x{double(bottom.toValue(leftPx)), double(bottom.toValue(rightPx))};
-    const AxisRange y{double(left.toValue(bottomPx)), double(left.toValue(topPx))};
-    if (!std::isfinite(x.min) || !std::isfinite(x.max) || !std::isfinite(y.min) || !std::isfinite(y.max))
-        throw ChartError("Floating point overflow");
+    const AxisRange x = checkedRange(bottom.toValue(leftPx), bottom.toValue(rightPx));
+    const AxisRange y = checkedRange(left.toValue(bottomPx), left.toValue(topPx));
     setRange(Axis::Bottom, {std::min(x.min, x.max), std::max(x.min, x.max)});
     setRange(Axis::Left, {std::min(y.min, y.max), std::max(y.min, y.max)});
 }
@@ -67,10 +71,8 @@ void Viewport::scrollByPixels(const ScaleMap& bottom, const ScaleMap& left, doub
     const long double dy = -dyPx * left.valuePerPixel();
     const AxisRange x = bottom.range();
     const AxisRange y = left.range();
-    const AxisRange newX{double(x.min + dx), double(x.max + dx)};
-    const AxisRange newY{double(y.min + dy), double(y.max + dy)};
-    if (!std::isfinite(newX.min) || !std::isfinite(newX.max) || !std::isfinite(newY.min) || !std::isfinite(newY.max))
-        throw ChartError("Floating point overflow");
+    const AxisRange newX = checkedRange(x.min + dx, x.max + dx);
+    const AxisRange newY = checkedRange(y.min + dy, y.max + dy);
     setRange(Axis::Bottom, newX);
     setRange(Axis::Left, newY);
 }

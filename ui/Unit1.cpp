@@ -248,6 +248,12 @@ void TForm1::showErrorReport(const QString& text)
     box.exec();
 }
 
+void TForm1::showErrorReport(const std::exception& failure)
+{
+    // Failure texts carry file names, which are in the local 8-bit encoding.
+    showErrorReport(QString::fromLocal8Bit(failure.what()));
+}
+
 void TForm1::Button1Click()
 {
     if (m_loading)
@@ -255,7 +261,7 @@ void TForm1::Button1Click()
     try {
         loadStatistics();
     } catch (const std::exception& e) {
-        showErrorReport(QString::fromLocal8Bit(e.what()));
+        showErrorReport(e);
     }
 }
 
@@ -329,7 +335,7 @@ void TForm1::SpeedButton1Click()
     try {
         zoomBy(105, 5);
     } catch (const std::exception& e) {
-        showErrorReport(QString::fromUtf8(e.what()));
+        showErrorReport(e);
     }
 }
 
@@ -338,6 +344,6 @@ void TForm1::SpeedButton2Click()
     try {
         zoomBy(95, -5);
     } catch (const std::exception& e) {
-        showErrorReport(QString::fromUtf8(e.what()));
+        showErrorReport(e);
     }
 }

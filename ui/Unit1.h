@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -73,6 +74,7 @@ private:
     double addLineToTotal(std::size_t index, double runningTotal) const;
     void zoomBy(double zoomPercent, double counterStep);
     void showErrorReport(const QString& text);
+    void showErrorReport(const std::exception& failure);
     void readRegionalSettings();
 
     ErrorReport m_errorReport;
