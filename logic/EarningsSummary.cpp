@@ -2,6 +2,7 @@
 
 #include "logic/NumberFormat.h"
 #include "logic/Windows1251.h"
+#include "logic/StatisticsError.h"
 #include "logic/WorkingLines.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "logic/StatisticsError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,6 @@ private:
     };
     std::string m_text;
     std::vector<Span> m_lines;
-};
-
-// Every failure of the statistics logic: the text is what the user is shown.
-class StatisticsError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Reads a whole file and splits it into working lines. Throws StatisticsError with

@@ -4,6 +4,8 @@
 #include "logic/EarningsSummary.h"
 #include "logic/Figures.h"
 #include "logic/NumberFormat.h"
+#include "logic/StatisticsLoad.h"
+#include "logic/SwallowFailures.h"
 #include "ui/DisplayText.h"
 
 #include <QApplication>
@@ -25,17 +27,6 @@ namespace {
 // Design sizes, in pixels at 96 dots per inch; Qt scales them on denser screens.
 constexpr QRect FormBounds(72, 106, 569, 492);
 constexpr int PanelHeight = 60;
-
-// Runs one step of a load whose failure must not stop the load. Swallowing every failure here is
-// deliberate: one unreadable or unplottable line costs that line, never the rest of the file.
-template<typename Step>
-void SwallowFailures(Step&& step) noexcept
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint at)
 {
@@ -272,50 +263,41 @@ void TForm1::loadStatistics()
         return;
     m_lastPath = *chosen;
 
-    LoadInProgress load(m_loading, Button1);
+    LoadInProgress inProgress(m_loading, Button1);
     m_closeRequested = false;
-    load.showWaitCursor(!CheckBox1->isChecked());
-    data = LoadWorkingLines(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+    inProgress.showWaitCursor(!CheckBox1->isChecked());
+    StatisticsLoad load(data, std::filesystem::path(QFile::encodeName(*chosen).toStdString()), m_decimalSeparator);
 
-    const std::size_t count = data.count();
-    double runningTotal = 0;
+    const std::size_t count = load.lineCount();
     for (std::size_t index = 0; index < count; ++index) {
-        data.reduceLine(index, m_decimalSeparator);
+        load.reduceLine(index);
         // The box is read afresh for every line, so ticking it mid-load shows the rest growing.
-        load.showWaitCursor(!CheckBox1->isChecked());
-        SwallowFailures([&] { plotLine(index); });
-        SwallowFailures([&] { runningTotal = addLineToTotal(index, runningTotal); });
+        inProgress.showWaitCursor(!CheckBox1->isChecked());
+        SwallowFailures([&] { plotLine(load, index); });
+        SwallowFailures([&] { load.addLineToTotal(index); });
         if (m_closeRequested)
             return;
     }
-    SwallowFailures([&] { RemoveBlankLines(data); });
 
-    const SummaryLines texts = SummaryTexts(Summarise(runningTotal, data), m_decimalSeparator);
+    const SummaryLines texts = load.finish().texts;
     SetLabelText(Label1, FromWindows1251(texts.average));
     SetLabelText(Label2, FromWindows1251(texts.total));
     SetLabelText(Label3, FromWindows1251(texts.days));
 }
 
-void TForm1::plotLine(std::size_t index)
+void TForm1::plotLine(const StatisticsLoad& load, std::size_t index)
 {
     // The pause comes before the point, so the chart shows every earlier point while it lasts.
     if (CheckBox1->isChecked())
         DelayWithMessages(1);
     if (m_closeRequested)
         return;
-    const std::string_view figureText = data.line(index);
-    const std::optional<double> figure = ReadFigure(figureText, m_decimalSeparator);
+    const std::optional<double> figure = load.readFigure(index);
     if (!figure)
         return;
-    FromWindows1251(figureText, m_labelBuffer);
+    FromWindows1251(data.line(index), m_labelBuffer);
     // X continues across loads: it is the number of points drawn before this one.
     Series1->append(static_cast<double>(Series1->count()), *figure, m_labelBuffer);
-}
-
-double TForm1::addLineToTotal(std::size_t index, double runningTotal) const
-{
-    const std::optional<double> figure = ReadFigure(data.line(index), m_decimalSeparator);
-    return figure ? AddFigure(runningTotal, *figure) : runningTotal;
 }
 
 void TForm1::zoomBy(double zoomPercent, double counterStep)

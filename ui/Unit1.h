@@ -11,6 +11,7 @@
 
 class LineChartWidget;
 class LineSeries;
+class StatisticsLoad;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -70,8 +71,7 @@ protected:
 
 private:
     void loadStatistics();
-    void plotLine(std::size_t index);
-    double addLineToTotal(std::size_t index, double runningTotal) const;
+    void plotLine(const StatisticsLoad& load, std::size_t index);
     void zoomBy(double zoomPercent, double counterStep);
     void showErrorReport(const QString& text);
     void showErrorReport(const std::exception& failure);

@@ -2,8 +2,7 @@
 // Loads a statistics file the way the window does (record rule, figure, one point per readable
 // line) into the chart, and writes the chart as a PNG, without a screen.
 #include "chart/LineChartWidget.h"
-#include "logic/Figures.h"
-#include "logic/WorkingLines.h"
+#include "logic/StatisticsLoad.h"
 #include "ui/DisplayText.h"
 
 #include <QApplication>
@@ -78,15 +77,18 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
     QApplication application(argc, argv);
     try {
-        WorkingLines lines = LoadWorkingLines(options.file);
         LineChartWidget chart;
         chart.setNumberSeparators(QChar(QLatin1Char(options.separator)), options.separator == ',' ? u'\u00a0' : u',');
         chart.resize(options.width, options.height);
-        for (std::size_t i = 0; i < lines.count(); ++i) {
-            const std::string_view figureText = lines.reduceLine(i, options.separator);
-            if (const std::optional<double> figure = ReadFigure(figureText, options.separator))
-                chart.series().append(double(chart.series().count()), *figure, FromWindows1251(figureText));
-        }
+        WorkingLines lines;
+        StatisticsLoad load(lines, options.file, options.separator);
+        LineSeries& series = chart.series();
+        QString label;
+        // The picture needs the points alone: a file with no day left still draws its empty chart.
+        RunLineSteps(load, [&](double figure, std::string_view figureText) {
+            FromWindows1251(figureText, label);
+            series.append(double(series.count()), figure, label);
+        });
         QImage image(QSize(options.width, options.height) * options.ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(options.ratio);
         chart.render(&image);

@@ -19,8 +19,6 @@ struct LoadResult {
     SummaryLines texts;
 };
 
-// Loads a statistics file the way the window's load command does, without a window or a chart:
-// load the working lines; for each line reduce it, read its figure for a point, read it again and
-// add it to the running total; remove blank lines; summarise; word the summary. Throws
-// StatisticsError with the text the window would show.
+// Runs the load's steps on a statistics file without a window or a chart, keeping every point the
+// window would add. Throws StatisticsError with the text the window would show.
 LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator);

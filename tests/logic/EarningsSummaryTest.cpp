@@ -1,6 +1,6 @@
 #include "logic/EarningsSummary.h"
 
-#include "logic/Figures.h"
+#include "logic/StatisticsLoad.h"
 #include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
 
@@ -8,17 +8,22 @@
 
 namespace {
 
-// Runs the figure texts through the load's order: add what reads, remove blanks, summarise.
+// Runs lines that are already figure texts through the load's steps; the record rule drops the
+// first 20 characters of a line without a dollar sign, so each text gets a dollar sign and 20
+// characters in front of it.
 SummaryLines SummaryOf(const std::string& figureTexts, char separator)
 {
-    WorkingLines lines = WorkingLines::fromText(figureTexts);
-    double total = 0;
-    for (std::size_t i = 0; i < lines.count(); ++i) {
-        if (const auto figure = ReadFigure(lines.line(i), separator))
-            total = AddFigure(total, *figure);
+    std::string text;
+    std::size_t start = 0;
+    while (start < figureTexts.size()) {
+        const std::size_t end = figureTexts.find('\n', start);
+        const std::string figureText = figureTexts.substr(start, end - start);
+        text += (figureText.empty() ? "" : "$12345678901234567890" + figureText) + "\n";
+        start = end == std::string::npos ? figureTexts.size() : end + 1;
     }
-    RemoveBlankLines(lines);
-    const SummaryLines texts = SummaryTexts(Summarise(total, lines), separator);
+    WorkingLines lines = WorkingLines::fromText(text);
+    StatisticsLoad load(lines, separator);
+    const SummaryLines texts = RunWholeLoad(load, [](double, std::string_view) {}).texts;
     return {Windows1251ToUtf8(texts.average), Windows1251ToUtf8(texts.total), Windows1251ToUtf8(texts.days)};
 }
 

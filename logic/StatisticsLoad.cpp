@@ -1,0 +1,43 @@
+#include "logic/StatisticsLoad.h"
+
+#include "logic/Figures.h"
+#include "logic/SwallowFailures.h"
+
+StatisticsLoad::StatisticsLoad(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator)
+    : m_lines(lines)
+    , m_decimalSeparator(decimalSeparator)
+{
+    // The new lines take the old ones' place only once the whole file has been read.
+    m_lines = LoadWorkingLines(file);
+    m_lineCount = m_lines.count();
+}
+
+StatisticsLoad::StatisticsLoad(WorkingLines& lines, char decimalSeparator)
+    : m_lines(lines)
+    , m_decimalSeparator(decimalSeparator)
+    , m_lineCount(lines.count())
+{
+}
+
+std::string_view StatisticsLoad::reduceLine(std::size_t index)
+{
+    return m_lines.reduceLine(index, m_decimalSeparator);
+}
+
+std::optional<double> StatisticsLoad::readFigure(std::size_t index) const
+{
+    return ReadFigure(m_lines.line(index), m_decimalSeparator);
+}
+
+void StatisticsLoad::addLineToTotal(std::size_t index)
+{
+    if (const std::optional<double> figure = readFigure(index))
+        m_runningTotal = AddFigure(m_runningTotal, *figure);
+}
+
+StatisticsLoad::Outcome StatisticsLoad::finish()
+{
+    SwallowFailures([this] { RemoveBlankLines(m_lines); });
+    const EarningsSummary summary = Summarise(m_runningTotal, m_lines);
+    return {summary, SummaryTexts(summary, m_decimalSeparator)};
+}

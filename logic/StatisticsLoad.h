@@ -1,0 +1,69 @@
+#pragma once
+
+#include "logic/EarningsSummary.h"
+#include "logic/WorkingLines.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// One load of a statistics file, in the load's own steps: fill the working lines, then for every
+// line reduce it to its figure text, read its figure for a point and read it again for the running
+// total, then remove the blank lines, summarise and word the summary. The window drives these steps
+// one line at a time between its own (the pause, the chart); RunWholeLoad() runs them all at once.
+class StatisticsLoad {
+public:
+    // Replaces `lines` with the lines of `file`. Throws StatisticsError, leaving `lines` as they
+    // were, when the file cannot be read.
+    StatisticsLoad(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator);
+    // Works on lines already held, for a load of text that did not come from a file.
+    StatisticsLoad(WorkingLines& lines, char decimalSeparator);
+
+    // The number of lines when the load began; the line steps run over 0 .. lineCount() - 1.
+    std::size_t lineCount() const { return m_lineCount; }
+
+    // The record rule on line `index`: its figure text replaces it and is returned.
+    std::string_view reduceLine(std::size_t index);
+    // The figure of line `index` as it now stands, or nothing when it is no number.
+    std::optional<double> readFigure(std::size_t index) const;
+    // Reads line `index` and adds its figure, if any, to the running total.
+    void addLineToTotal(std::size_t index);
+    double runningTotal() const { return m_runningTotal; }
+
+    struct Outcome {
+        EarningsSummary summary;
+        SummaryLines texts;
+    };
+    // Removes the blank lines (a failure there is swallowed), then summarises the running total over
+    // the lines left and words it. Throws StatisticsError when no line is left.
+    Outcome finish();
+
+private:
+    WorkingLines& m_lines;
+    char m_decimalSeparator;
+    std::size_t m_lineCount;
+    double m_runningTotal = 0;
+};
+
+// Runs the line steps of a load with no window between them. `onPoint(figure, figureText)` is
+// called for every line whose figure reads, in file order, where the window would add a point.
+template<typename OnPoint>
+void RunLineSteps(StatisticsLoad& load, OnPoint&& onPoint)
+{
+    const std::size_t count = load.lineCount();
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string_view figureText = load.reduceLine(index);
+        if (const std::optional<double> figure = load.readFigure(index))
+            onPoint(*figure, figureText);
+        load.addLineToTotal(index);
+    }
+}
+
+// Runs every step of a load with no window between them, the closing step included.
+template<typename OnPoint>
+StatisticsLoad::Outcome RunWholeLoad(StatisticsLoad& load, OnPoint&& onPoint)
+{
+    RunLineSteps(load, onPoint);
+    return load.finish();
+}
