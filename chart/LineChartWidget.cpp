@@ -3,7 +3,6 @@
 #include "chart/LinePath.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,28 +25,15 @@ TextMetrics metricsFor(const QFont& font)
     return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
 }
 
-QChar firstCharOr(const QString& text, QChar fallback)
-{
-    return text.size() == 1 ? text.front() : fallback;
-}
-
 }
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
     , m_series(this)
-    , m_title(defaultTitleText())
     , m_chartFont(chartFont())
     , m_titleFont(chartFont())
 {
-    const QLocale locale;
-    m_separators = {firstCharOr(locale.decimalPoint(), u'.'), firstCharOr(locale.groupSeparator(), u',')};
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-QString LineChartWidget::defaultTitleText()
-{
-    return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
 }
 
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
