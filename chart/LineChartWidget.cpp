@@ -38,9 +38,9 @@ LineChartWidget::LineChartWidget(QWidget* parent)
 
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
 {
-    Viewport::AutoRanges ranges{};
-    ranges[Viewport::index(Axis::Left)] = m_series.yRange();
-    ranges[Viewport::index(Axis::Bottom)] = m_series.xRange();
+    Viewport::AutoRanges ranges;
+    ranges[Axis::Left] = m_series.yRange();
+    ranges[Axis::Bottom] = m_series.xRange();
     return ranges;
 }
 
@@ -52,6 +52,8 @@ AxisRange LineChartWidget::axisRange(Axis axis) const
 void LineChartWidget::zoomPercent(double percent)
 {
     m_viewport.zoomPercent(percent, automaticRanges());
+    // Painted before returning, not merely scheduled: a zoom pressed during a load's pause shows at
+    // once, and the zoom buttons never leave the counter ahead of the picture.
     repaint();
 }
 
@@ -183,10 +185,10 @@ bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) cons
 
 void LineChartWidget::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    const ChartLayout layout = currentLayout();
     if (m_dragButton != Qt::NoButton)
         return;
+    const QPoint point = event->position().toPoint();
+    const ChartLayout layout = currentLayout();
     if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
         m_dragButton = Qt::LeftButton;
     } else if (event->button() == Qt::RightButton && layout.plot.contains(point)) {

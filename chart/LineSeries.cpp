@@ -100,6 +100,26 @@ std::pair<double, double> LineSeries::yMinMax(std::size_t first, std::size_t las
     return result;
 }
 
+std::size_t LineSeries::firstPointAtOrBeyond(const ScaleMap& bottomMap, std::size_t first, std::size_t last,
+                                             long double pixel) const
+{
+    // Galloping from `first`: the answer is usually near, and nearby X values share cache lines.
+    std::size_t step = 1;
+    while (first + step <= last && bottomMap.toPixel(x(first + step - 1)) < pixel) {
+        first += step;
+        step *= 2;
+    }
+    last = std::min(last, first + step - 1);
+    while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (bottomMap.toPixel(x(middle)) < pixel)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return first;
+}
+
 QString LineSeries::label(std::size_t index) const
 {
     return labelView(index).toString();
