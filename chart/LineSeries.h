@@ -53,6 +53,7 @@ public:
                                      long double pixel) const;
 
 private:
+    void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
 
     QWidget* m_owner = nullptr;
