@@ -250,13 +250,3 @@ TEST(LineChartWidget, HoldsNoTitleAndNoRegionalSettingsOfItsOwn)
 }
 
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests for CTest needs no screen; running them gets the offscreen one from CMake.
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
