@@ -58,6 +58,15 @@ inline constexpr int LegendPaddingPx = 3;
 inline constexpr int LegendSymbolPx = 14;
 inline constexpr int LegendShadowPx = 2;
 
+// The legend box at the right, a tenth of the height from the top, and its rows: only those that
+// fit above `plotBottom`. A null box and no rows while the series is empty.
+struct LegendLayout {
+    QRect box;
+    std::vector<LegendRow> rows;
+};
+LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
+                          NumberSeparators separators);
+
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title);
 
