@@ -43,23 +43,33 @@ private:
 
 }  // namespace
 
-WorkingLines WorkingLines::fromText(std::string text)
+WorkingLines WorkingLines::fromText(std::string_view text)
 {
     if (text.size() > CapacityBytes)
         throw StatisticsError("Text exceeds memo capacity");
+    HugePageBuffer buffer(text.size());
+    if (!text.empty())
+        std::memcpy(buffer.data(), text.data(), text.size());
+    return fromText(std::move(buffer), text.size());
+}
 
+WorkingLines WorkingLines::fromText(HugePageBuffer text, std::size_t size)
+{
+    if (size > CapacityBytes)
+        throw StatisticsError("Text exceeds memo capacity");
+
+    const char* const begin = static_cast<const char*>(text.data());
     // The text ends at its first NUL: whatever follows belongs to no line.
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text.resize(static_cast<const char*>(nul) - text.data());
+    const char* end = begin + size;
+    if (const void* nul = size ? std::memchr(begin, '\0', size) : nullptr)
+        end = static_cast<const char*>(nul);
 
     WorkingLines result;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
     // The next CR and LF are looked up lazily, so each byte is searched once by each memchr.
     const char* nextCr = nullptr;
     const char* nextLf = nullptr;
     const char* lineStart = begin;
-    result.m_lines.reserve(text.size() / 48 + 1);
+    result.m_lines.reserve(size / 48 + 1);
     while (lineStart < end) {
         if (nextCr < lineStart) {
             const void* found = std::memchr(lineStart, '\r', end - lineStart);
@@ -85,7 +95,7 @@ WorkingLines WorkingLines::fromText(std::string text)
 std::string_view WorkingLines::reduceLine(std::size_t index, char decimalSeparator)
 {
     Span& span = m_lines[index];
-    const ReducedSpan reduced = ReduceRecordLineInPlace(m_text.data() + span.offset, span.length, decimalSeparator);
+    const ReducedSpan reduced = ReduceRecordLineInPlace(textData() + span.offset, span.length, decimalSeparator);
     span.offset += static_cast<std::uint32_t>(reduced.offset);
     span.length = static_cast<std::uint32_t>(reduced.length);
     return line(index);
@@ -94,10 +104,10 @@ std::string_view WorkingLines::reduceLine(std::size_t index, char decimalSeparat
 void WorkingLines::removeBlankLines()
 {
     const auto isBlank = [this](const Span& span) {
-        const char* text = m_text.data() + span.offset;
+        const char* text = textData() + span.offset;
         return std::all_of(text, text + span.length, [](char c) { return c == ' '; });
     };
-    m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(), isBlank), m_lines.end());
+    m_lines.truncate(static_cast<std::size_t>(std::remove_if(m_lines.begin(), m_lines.end(), isBlank) - m_lines.begin()));
 }
 
 ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimalSeparator)
@@ -137,12 +147,11 @@ std::string ReduceRecordLine(std::string_view line, char decimalSeparator)
     return text.substr(reduced.offset, reduced.length);
 }
 
-std::string ReadExactly(int fd, std::size_t expectedSize)
+void ReadExactly(int fd, char* buffer, std::size_t expectedSize)
 {
-    std::string text(expectedSize, '\0');
     std::size_t done = 0;
     while (done < expectedSize) {
-        const ssize_t got = ::read(fd, text.data() + done, expectedSize - done);
+        const ssize_t got = ::read(fd, buffer + done, expectedSize - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -161,7 +170,6 @@ std::string ReadExactly(int fd, std::size_t expectedSize)
         throw StatisticsError(std::strerror(errno));
     if (got > 0)
         throw StatisticsError("The file became longer while it was being read");
-    return text;
 }
 
 WorkingLines LoadWorkingLines(const std::filesystem::path& file)
@@ -183,11 +191,14 @@ WorkingLines LoadWorkingLines(const std::filesystem::path& file)
     if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > WorkingLines::CapacityBytes)
         throw StatisticsError("Text exceeds memo capacity");
 
-    std::string text;
+    // Read straight into fresh memory: no clearing pass before, and each page is touched first by
+    // the read that fills it.
+    const auto size = static_cast<std::size_t>(status.st_size);
+    HugePageBuffer text(size);
     try {
-        text = ReadExactly(fd.get(), static_cast<std::size_t>(status.st_size));
+        ReadExactly(fd.get(), static_cast<char*>(text.data()), size);
     } catch (const StatisticsError& e) {
         throw StatisticsError(CannotOpenText(file, e.what()));
     }
-    return WorkingLines::fromText(std::move(text));
+    return WorkingLines::fromText(std::move(text), size);
 }

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "logic/StatisticsError.h"
+#include "memory/HugePageArray.h"
+#include "memory/HugePageBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The lines of the last statistics file loaded, as 8-bit Windows-1251 bytes, indexed from 0.
 // All lines share one contiguous buffer; each line is an offset and a length into it. Reducing a
-// line to its figure text only ever shortens it, so it happens in place.
+// line to its figure text only ever shortens it, so it happens in place. The text and the line
+// index live in huge pages where the kernel offers them (see HugePageBuffer).
 class WorkingLines {
 public:
     // A longer line keeps its first MaxLineLength bytes; the rest is lost.
@@ -26,14 +28,16 @@ public:
     // Splits a text into lines: CR LF, a lone CR and a lone LF each end a line, the text ends at
     // its first NUL, and an empty last piece is dropped. Throws StatisticsError when the text is
     // larger than CapacityBytes.
-    static WorkingLines fromText(std::string text);
+    static WorkingLines fromText(std::string_view text);
+    // The same, for a text already held in `text`'s first `size` bytes, which the lines keep.
+    static WorkingLines fromText(HugePageBuffer text, std::size_t size);
 
     std::size_t count() const { return m_lines.size(); }
     bool empty() const { return m_lines.empty(); }
     std::string_view line(std::size_t index) const
     {
         const Span& span = m_lines[index];
-        return {m_text.data() + span.offset, span.length};
+        return {textData() + span.offset, span.length};
     }
 
     // Replaces line `index` by its figure text (the record rule) and returns that text.
@@ -46,8 +50,10 @@ private:
         std::uint32_t offset;
         std::uint32_t length;
     };
-    std::string m_text;
-    std::vector<Span> m_lines;
+    char* textData() const { return static_cast<char*>(m_text.data()); }
+
+    HugePageBuffer m_text;
+    HugePageArray<Span> m_lines;
 };
 
 // Reads a whole file and splits it into working lines. Throws StatisticsError with
@@ -70,7 +76,7 @@ struct ReducedSpan {
 };
 ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimalSeparator);
 
-// Declared for the tests: reads exactly `expectedSize` bytes from `fd`, then checks that the file
-// holds nothing more. Throws StatisticsError (with the reason text only) when the file turned out
-// shorter or longer than expected.
-std::string ReadExactly(int fd, std::size_t expectedSize);
+// Declared for the tests: reads exactly `expectedSize` bytes from `fd` into `buffer`, then checks
+// that the file holds nothing more. Throws StatisticsError (with the reason text only) when the
+// file turned out shorter or longer than expected.
+void ReadExactly(int fd, char* buffer, std::size_t expectedSize);

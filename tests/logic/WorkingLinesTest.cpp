@@ -206,15 +206,19 @@ TEST_F(LoadWorkingLinesTest, AFileThatChangesSizeWhileReadIsRefused)
     const int fd = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     try {
-        ReadExactly(fd, 20);
+        char shrunken[20];
+        ReadExactly(fd, shrunken, sizeof shrunken);
         ADD_FAILURE() << "a shrunken file was read";
     } catch (const StatisticsError& e) {
         EXPECT_STREQ(e.what(), "The file became shorter while it was being read");
     }
     ::lseek(fd, 0, SEEK_SET);
-    EXPECT_THROW(ReadExactly(fd, 5), StatisticsError);
+    char grown[5];
+    EXPECT_THROW(ReadExactly(fd, grown, sizeof grown), StatisticsError);
     ::lseek(fd, 0, SEEK_SET);
-    EXPECT_EQ(ReadExactly(fd, 10), "0123456789");
+    std::string whole(10, '\0');
+    ReadExactly(fd, whole.data(), whole.size());
+    EXPECT_EQ(whole, "0123456789");
     ::close(fd);
 }
 
