@@ -21,11 +21,21 @@ StatisticsLoad::StatisticsLoad(WorkingLines& lines, char decimalSeparator)
 
 std::string_view StatisticsLoad::reduceLine(std::size_t index)
 {
-    return m_lines.reduceLine(index, m_decimalSeparator);
+    const std::string_view figureText = m_lines.reduceLine(index, m_decimalSeparator);
+    m_keptIndex = NoLine;
+    // Reading can only fail for want of memory; the steps that need the figure then read it
+    // again, each in its own guard, as if it had never been kept.
+    SwallowFailures([&] {
+        m_keptFigure = ReadFigure(figureText, m_decimalSeparator);
+        m_keptIndex = index;
+    });
+    return figureText;
 }
 
 std::optional<double> StatisticsLoad::readFigure(std::size_t index) const
 {
+    if (index == m_keptIndex)
+        return m_keptFigure;
     return ReadFigure(m_lines.line(index), m_decimalSeparator);
 }
 

@@ -9,8 +9,10 @@
 #include <string_view>
 
 // One load of a statistics file, in the load's own steps: fill the working lines, then for every
-// line reduce it to its figure text, read its figure for a point and read it again for the running
-// total, then remove the blank lines, summarise and word the summary. The window drives these steps
+// line reduce it to its figure text, take its figure for a point and for the running total, then
+// remove the blank lines, summarise and word the summary. A line's figure is read once, when the
+// line is reduced, and kept for the steps after it: reading the same text again gives the same
+// value, so the point and the total are what two reads would give. The window drives these steps
 // one line at a time between its own (the pause, the chart); RunWholeLoad() runs them all at once.
 class StatisticsLoad {
 public:
@@ -23,11 +25,13 @@ public:
     // The number of lines when the load began; the line steps run over 0 .. lineCount() - 1.
     std::size_t lineCount() const { return m_lineCount; }
 
-    // The record rule on line `index`: its figure text replaces it and is returned.
+    // The record rule on line `index`: its figure text replaces it and is returned. Its figure is
+    // read and kept for the line; a failure to read it is left to the steps that need the figure.
     std::string_view reduceLine(std::size_t index);
-    // The figure of line `index` as it now stands, or nothing when it is no number.
+    // The figure of line `index` as it now stands, or nothing when it is no number: the value kept
+    // when the line was the last one reduced, read afresh otherwise.
     std::optional<double> readFigure(std::size_t index) const;
-    // Reads line `index` and adds its figure, if any, to the running total.
+    // Adds the figure of line `index`, if any, to the running total.
     void addLineToTotal(std::size_t index);
     double runningTotal() const { return m_runningTotal; }
 
@@ -44,6 +48,10 @@ private:
     char m_decimalSeparator;
     std::size_t m_lineCount;
     double m_runningTotal = 0;
+    // The figure read when line m_keptIndex was reduced; no line when none is kept.
+    static constexpr std::size_t NoLine = static_cast<std::size_t>(-1);
+    std::size_t m_keptIndex = NoLine;
+    std::optional<double> m_keptFigure;
 };
 
 // Runs the line steps of a load with no window between them. `onPoint(figure, figureText)` is

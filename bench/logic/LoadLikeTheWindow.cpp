@@ -6,12 +6,12 @@
 LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator)
 {
     LoadResult result;
-    WorkingLines lines;
-    StatisticsLoad load(lines, file, decimalSeparator);
-    // At most one point a line; reserving keeps a doubling of the vector out of the peak memory.
+    StatisticsLoad load(result.lines, file, decimalSeparator);
+    // At most one point a line. The reservation is address space only: pages are handed out as
+    // points are written.
     result.points.reserve(load.lineCount());
     result.texts = RunWholeLoad(load, [&](double figure, std::string_view figureText) {
-                       result.points.push_back({static_cast<double>(result.points.size()), figure, std::string(figureText)});
+                       result.points.push_back({static_cast<double>(result.points.size()), figure, figureText});
                    }).texts;
     return result;
 }

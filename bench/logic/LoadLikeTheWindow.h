@@ -1,21 +1,24 @@
 #pragma once
 
 #include "logic/EarningsSummary.h"
+#include "logic/WorkingLines.h"
+#include "memory/HugePageArray.h"
 
 #include <filesystem>
-#include <string>
-#include <vector>
+#include <string_view>
 
 // One point as the window would append it: its position, its figure and its label (the figure
-// text, Windows-1251).
+// text, Windows-1251, as it stands in the load's working lines).
 struct LoadedPoint {
     double x = 0;
     double y = 0;
-    std::string label;
+    std::string_view label;
 };
 
 struct LoadResult {
-    std::vector<LoadedPoint> points;
+    // The labels of the points lie in the lines' text, which stays in place when the result moves.
+    WorkingLines lines;
+    HugePageArray<LoadedPoint> points;
     SummaryLines texts;
 };
 

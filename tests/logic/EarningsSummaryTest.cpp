@@ -27,6 +27,23 @@ SummaryLines SummaryOf(const std::string& figureTexts, char separator)
     return {Windows1251ToUtf8(texts.average), Windows1251ToUtf8(texts.total), Windows1251ToUtf8(texts.days)};
 }
 
+// Each line's figure is read when the line is reduced; a step on another line reads its own.
+TEST(StatisticsLoad, EachStepTakesTheFigureOfItsOwnLine)
+{
+    WorkingLines lines = WorkingLines::fromText(Utf8ToWindows1251("$12345678901234567890 12.5\n$12345678901234567890 слово\n$12345678901234567890 7\n"));
+    StatisticsLoad load(lines, ',');
+    EXPECT_EQ(load.reduceLine(0), "12,5");
+    EXPECT_EQ(load.reduceLine(1), Utf8ToWindows1251("слово"));
+    EXPECT_EQ(load.readFigure(1), std::nullopt);
+    EXPECT_EQ(load.readFigure(0), 12.5);
+    load.addLineToTotal(0);
+    load.addLineToTotal(1);
+    EXPECT_EQ(load.reduceLine(2), "7");
+    EXPECT_EQ(load.readFigure(2), 7.0);
+    load.addLineToTotal(2);
+    EXPECT_EQ(load.runningTotal(), 19.5);
+}
+
 struct SummaryCase {
     const char* name;
     std::string figureTexts;
