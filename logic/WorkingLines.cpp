@@ -89,6 +89,7 @@ WorkingLines WorkingLines::fromText(HugePageBuffer text, std::size_t size)
     }
     // A break at the very end leaves an empty last piece, which is no line; the loop never adds it.
     result.m_text = std::move(text);
+    result.m_textSize = static_cast<std::size_t>(end - begin);
     return result;
 }
 

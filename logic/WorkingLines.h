@@ -40,6 +40,9 @@ public:
         return {textData() + span.offset, span.length};
     }
 
+    // The whole text the lines lie in, reduced lines included.
+    std::string_view text() const { return {textData(), m_textSize}; }
+
     // Replaces line `index` by its figure text (the record rule) and returns that text.
     std::string_view reduceLine(std::size_t index, char decimalSeparator);
     // Deletes every blank line (empty, or spaces only) and keeps the others in order.
@@ -53,6 +56,7 @@ private:
     char* textData() const { return static_cast<char*>(m_text.data()); }
 
     HugePageBuffer m_text;
+    std::size_t m_textSize = 0;
     HugePageArray<Span> m_lines;
 };
 

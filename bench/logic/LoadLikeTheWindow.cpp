@@ -11,7 +11,8 @@ LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSepa
     // points are written.
     result.points.reserve(load.lineCount());
     result.texts = RunWholeLoad(load, [&](double figure, std::string_view figureText) {
-                       result.points.push_back({static_cast<double>(result.points.size()), figure, figureText});
+                       const auto offset = static_cast<std::uint32_t>(figureText.data() - result.lines.text().data());
+                       result.points.push_back({figure, offset, static_cast<std::uint32_t>(figureText.size())});
                    }).texts;
     return result;
 }

@@ -4,22 +4,27 @@
 #include "logic/WorkingLines.h"
 #include "memory/HugePageArray.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
-// One point as the window would append it: its position, its figure and its label (the figure
-// text, Windows-1251, as it stands in the load's working lines).
+// One point as the window would append it: its figure and where its label (the figure text,
+// Windows-1251) stands in the load's working lines. Its X is its index, as in the window.
 struct LoadedPoint {
-    double x = 0;
     double y = 0;
-    std::string_view label;
+    std::uint32_t labelOffset = 0;
+    std::uint32_t labelLength = 0;
 };
 
 struct LoadResult {
-    // The labels of the points lie in the lines' text, which stays in place when the result moves.
     WorkingLines lines;
     HugePageArray<LoadedPoint> points;
     SummaryLines texts;
+
+    std::string_view label(const LoadedPoint& point) const
+    {
+        return lines.text().substr(point.labelOffset, point.labelLength);
+    }
 };
 
 // Runs the load's steps on a statistics file without a window or a chart, keeping every point the

@@ -115,12 +115,13 @@ void writeResult(const LoadResult& result, bool withPoints, std::FILE* out)
     output.appendNumber(result.points.size());
     output.append("\n");
     if (withPoints) {
-        for (const LoadedPoint& point : result.points) {
-            output.appendNumber(point.x, std::chars_format::general, 17);
+        for (std::size_t index = 0; index < result.points.size(); ++index) {
+            const LoadedPoint& point = result.points[index];
+            output.appendNumber(static_cast<double>(index), std::chars_format::general, 17);
             output.append("\t");
             output.appendNumber(point.y, std::chars_format::general, 17);
             output.append("\t");
-            output.append(Windows1251ToUtf8(point.label));
+            output.append(Windows1251ToUtf8(result.label(point)));
             output.append("\n");
         }
     }
