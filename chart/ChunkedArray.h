@@ -1,17 +1,17 @@
 #pragma once
 
+#include "memory/HugePageBuffer.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 // An append-only array that never moves what it holds: the first 2 MiB grow like a vector, then
-// further 2 MiB chunks are added, each mapped and populated in one call. Growing to millions of
-// elements therefore copies nothing and takes one system call per 2 MiB rather than a page fault
-// per 4 KiB, so the ten-millionth append costs close to what the thousandth does.
+// further 2 MiB chunks are added, each one huge page where the kernel offers them (HugePageBuffer).
+// Growing to millions of elements therefore copies nothing and takes one page fault per 2 MiB
+// rather than one per 4 KiB, so the ten-millionth append costs close to what the thousandth does.
 template<typename T>
 class ChunkedArray {
 public:
@@ -68,10 +68,6 @@ private:
             vector.reserve(2 * vector.size() + 1);
     }
 
-    struct Unmap {
-        void operator()(T* p) const { ::munmap(p, ChunkBytes); }
-    };
-
     // The first chunk grows like a vector, so a small series stays small. Each step allocates
     // before it changes anything, so a failure leaves the array as it was.
     void growFirstChunk(std::size_t grown)
@@ -90,18 +86,14 @@ private:
     {
         roomForOneMore(m_more);
         roomForOneMore(m_chunks);
-        // Populated at once: one call maps the whole chunk instead of a fault per page.
-        void* memory =
-            ::mmap(nullptr, ChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::bad_alloc();
-        m_more.emplace_back(static_cast<T*>(memory));
-        m_chunks.push_back(m_more.back().get());
+        HugePageBuffer chunk(ChunkBytes);
+        m_chunks.push_back(static_cast<T*>(chunk.data()));
+        m_more.push_back(std::move(chunk));
         m_capacity += ChunkSize;
     }
 
     std::unique_ptr<T[]> m_first;
-    std::vector<std::unique_ptr<T, Unmap>> m_more;
+    std::vector<HugePageBuffer> m_more;
     std::vector<T*> m_chunks;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
