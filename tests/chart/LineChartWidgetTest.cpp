@@ -172,23 +172,26 @@ TEST_F(ShownChart, LeftDragDownRightZoomsToTheRectangle)
 {
     const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
     const QPoint to = plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4);
-    const ChartLayout before = chart.currentLayout();
 
     QTest::mousePress(&chart, Qt::LeftButton, {}, from);
     QTest::mouseMove(&chart, to);
-    // The rectangle shows while dragging.
+    // The rectangle shows while dragging: its left edge is a dashed line of 4 pixels drawn, 2 not.
     const QImage during = render(chart);
-    EXPECT_EQ(qGray(during.pixel(from.x(), (from.y() + to.y()) / 2 + 1)) < 64 ||
-                  qGray(during.pixel(from.x(), (from.y() + to.y()) / 2)) < 64,
-              true);
+    int dark = 0;
+    for (int y = from.y(); y <= to.y(); ++y)
+        dark += qGray(during.pixel(from.x(), y)) < 64;
+    EXPECT_NEAR(double(dark) / (to.y() - from.y() + 1), 4.0 / 6, 0.05);
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
 
+    // X 0 stands on the plot's left edge and 10 on its right; Y 0 on the bottom edge, 100 on the top.
+    const auto xAt = [&](int px) { return 10.0 * (px - plot.left()) / (plot.width() - 1); };
+    const auto yAt = [&](int py) { return 100.0 * (plot.bottom() - py) / (plot.height() - 1); };
     EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
     EXPECT_FALSE(chart.isAutomatic(Axis::Left));
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, double(before.bottomMap.toValue(from.x())), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, double(before.bottomMap.toValue(to.x())), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).min, double(before.leftMap.toValue(to.y())), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).max, double(before.leftMap.toValue(from.y())), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, xAt(from.x()), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, xAt(to.x()), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).min, yAt(to.y()), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).max, yAt(from.y()), 1e-9);
     EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, 2.5, 0.1);
     EXPECT_NEAR(chart.axisRange(Axis::Left).max, 75, 1);
 }
