@@ -123,6 +123,41 @@ TEST(LineChartWidget, StaysSharpAtDevicePixelRatioTwo)
     EXPECT_GT(red, 2 * plot.width());
 }
 
+bool isGridGrey(QRgb pixel)
+{
+    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 96 && qRed(pixel) < 160;
+}
+
+TEST(LineChartWidget, GridStaysDottedAtAnyDevicePixelRatio)
+{
+    ChartFixture fixture{0, 100};
+    const QRect plot = fixture.chart.plotArea();
+    // A grid line a quarter down the plot, away from its edges; the line crosses it far to the right.
+    const std::vector<AxisLabel> labels = fixture.chart.currentLayout().leftLabels;
+    const AxisLabel& quarter = labels[labels.size() * 3 / 4];
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = render(fixture.chart, ratio);
+        const int from = int(std::ceil(ratio * (plot.left() + 5)));
+        const int to = int(ratio * (plot.left() + 45));
+        // The row the line fell on: the one with the most grey near the label's position.
+        int bestRow = 0;
+        int bestGrey = -1;
+        for (int y = int(ratio * quarter.positionPx) - 1; y <= int(ratio * quarter.positionPx) + 1; ++y) {
+            int grey = 0;
+            for (int x = from; x < to; ++x)
+                grey += isGridGrey(image.pixel(x, y));
+            if (grey > bestGrey)
+                bestRow = y, bestGrey = grey;
+        }
+        // One device pixel drawn, one left out.
+        EXPECT_GE(bestGrey, (to - from) / 2 - 1);
+        for (int x = from; x + 1 < to; ++x)
+            EXPECT_FALSE(isGridGrey(image.pixel(x, bestRow)) && isGridGrey(image.pixel(x + 1, bestRow)))
+                << "two grey pixels side by side at " << x;
+    }
+}
+
 TEST(LineChartWidget, DrawsAtAnySizeAndAtTheEndsOfTheDoubles)
 {
     // Values a whole double range apart, a label far longer than the chart, and sizes down to
