@@ -140,8 +140,8 @@ void LineChartWidget::drawAxes(QPainter& painter, const ChartLayout& layout) con
     }
     for (const AxisLabel& label : layout.bottomLabels) {
         painter.drawLine(QPointF(label.positionPx, plot.bottom() + 1), QPointF(label.positionPx, plot.bottom() + TickLengthPx));
-        const QRectF box(label.positionPx - 1, layout.bottomLabelTopPx, 2, textHeight);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
+        const QRectF box(label.textLeftPx, layout.bottomLabelTopPx, 1, textHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
     }
 }
 

@@ -103,4 +103,44 @@ TEST(LayoutChart, LegendListsOnlyTheRowsThatFitAboveThePlotBottom)
     }
 }
 
+
+struct EdgeCase {
+    const char* name;
+    double centrePx;
+    double widthPx;
+    double leftPx;
+};
+
+TEST(BottomLabelLeft, KeepsALabelWithinTheChartsEdges)
+{
+    // A chart 0 to 577 pixels wide.
+    const EdgeCase cases[] = {
+        {"centred_under_its_point", 300, 60, 270},
+        {"moved_in_from_the_left_edge", 22, 180, 0},
+        {"just_fits_on_the_left", 30, 60, 0},
+        {"moved_in_from_the_right_edge", 560, 60, 517},
+        {"wider_than_the_chart_starts_at_its_left", 300, 700, 0},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bottomLabelLeft(c.centrePx, c.widthPx, 0, 577), c.leftPx);
+    }
 }
+
+TEST(LayoutChart, AThirtyDigitFirstFigureIsWrittenWhole)
+{
+    LineSeries series;
+    series.append(0, 1, u"123456789012345678901234567890");
+    series.append(1, 2, u"2");
+    series.append(2, 3, u"3");
+    const ChartLayout layout = layOut(series);
+    // 180 pixels of text under a point some 20 pixels from the edge: it starts at the edge. The
+    // overlap test counts it where it now stands, reaching past the middle point, so the "2" under
+    // that point is left out rather than written over the long figure; the "3" shows.
+    ASSERT_EQ(layout.bottomLabels.size(), 2u);
+    EXPECT_EQ(layout.bottomLabels[0].textLeftPx, 0);
+    EXPECT_EQ(layout.bottomLabels[0].positionPx, layout.plot.left()) << "the tick stays under the point";
+    EXPECT_EQ(layout.bottomLabels[1].text, QStringLiteral("3"));
+}
+
+}  // namespace
