@@ -21,9 +21,17 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
 
 }
 
+double bottomLabelLeft(double centrePx, double widthPx, double edgeLeftPx, double edgeRightPx)
+{
+    const double centred = centrePx - widthPx / 2;
+    if (widthPx >= edgeRightPx - edgeLeftPx)
+        return edgeLeftPx;
+    return std::clamp(centred, edgeLeftPx, edgeRightPx - widthPx);
+}
+
 std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleMap& bottomMap, double leftPx,
                                           double rightPx, const std::function<double(std::size_t)>& widthPxOf,
-                                          std::size_t exactLimit)
+                                          std::size_t exactLimit, double edgeLeftPx, double edgeRightPx)
 {
     std::vector<std::size_t> picked;
     const std::size_t n = series.count();
@@ -34,8 +42,11 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
     long double lastRight = -INFINITY;
     std::size_t i = first;
     while (i < end) {
-        const long double centre = std::round(double(bottomMap.toPixel(series.x(i))));
-        const long double halfWidth = widthPxOf(i) * LabelWidthFactor / 2;
+        const double width = widthPxOf(i);
+        const double point = std::round(static_cast<double>(bottomMap.toPixel(series.x(i))));
+        // The label's centre, moved in from the chart's edges where it would run off them.
+        const long double centre = bottomLabelLeft(point, width, edgeLeftPx, edgeRightPx) + width / 2;
+        const long double halfWidth = width * LabelWidthFactor / 2;
         const long double left = centre - halfWidth;
         if (left >= lastRight) {
             picked.push_back(i);
@@ -59,18 +70,23 @@ namespace {
 
 // The points' own labels under the plot, or while there are none, the bottom axis's values.
 std::vector<AxisLabel> bottomAxisLabels(const LineSeries& series, AxisRange bottomRange, const ScaleMap& bottomMap,
-                                        const QRect& plot, const TextMetrics& text, NumberSeparators separators)
+                                        const QRect& plot, int chartWidthPx, const TextMetrics& text,
+                                        NumberSeparators separators)
 {
+    std::vector<AxisLabel> labels;
     if (series.empty()) {
         const double spacing = LabelWidthFactor * std::max(text.widthPx(formatScaleNumber(bottomRange.min, separators)),
                                                            text.widthPx(formatScaleNumber(bottomRange.max, separators)));
-        return numericLabels(bottomRange, bottomMap, plot.width(), spacing + 2, separators);
+        labels = numericLabels(bottomRange, bottomMap, plot.width(), spacing + 2, separators);
+    } else {
+        const auto widthOf = [&](std::size_t i) { return text.widthPx(series.labelView(i)); };
+        const std::size_t exactLimit = 2 * static_cast<std::size_t>(plot.width());
+        for (const std::size_t i : pickBottomLabels(series, bottomMap, plot.left(), plot.right(), widthOf, exactLimit,
+                                                    0, chartWidthPx))
+            labels.push_back({std::round(static_cast<double>(bottomMap.toPixel(series.x(i)))), series.label(i)});
     }
-    std::vector<AxisLabel> labels;
-    const auto widthOf = [&](std::size_t i) { return text.widthPx(series.labelView(i)); };
-    const std::size_t exactLimit = 2 * static_cast<std::size_t>(plot.width());
-    for (const std::size_t i : pickBottomLabels(series, bottomMap, plot.left(), plot.right(), widthOf, exactLimit))
-        labels.push_back({std::round(static_cast<double>(bottomMap.toPixel(series.x(i)))), series.label(i)});
+    for (AxisLabel& label : labels)
+        label.textLeftPx = bottomLabelLeft(label.positionPx, text.widthPx(label.text), 0, chartWidthPx);
     return labels;
 }
 
@@ -150,7 +166,8 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     layout.titleRect = QRect(plotLeft, ChartMarginPx, layout.plot.width(), textHeight);
     layout.bottomLabelTopPx = plotBottom + 1 + TickLengthPx + LabelGapPx;
 
-    layout.bottomLabels = bottomAxisLabels(series, bottomRange, layout.bottomMap, layout.plot, text, separators);
+    layout.bottomLabels =
+        bottomAxisLabels(series, bottomRange, layout.bottomMap, layout.plot, width, text, separators);
     return layout;
 }
 

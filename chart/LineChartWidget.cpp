@@ -113,7 +113,10 @@ void LineChartWidget::paintEvent(QPaintEvent*)
 void LineChartWidget::drawGrid(QPainter& painter, const ChartLayout& layout) const
 {
     const QRect& plot = layout.plot;
+    // One device pixel drawn, one left out, at any device pixel ratio: a cosmetic pen's width and
+    // dashes are device pixels, where a plain pen's would grow with the ratio until the dots merge.
     QPen gridPen(QColor(128, 128, 128), 1);
+    gridPen.setCosmetic(true);
     gridPen.setDashPattern({1, 1});
     painter.setPen(gridPen);
     for (const AxisLabel& label : layout.leftLabels)
@@ -137,8 +140,8 @@ void LineChartWidget::drawAxes(QPainter& painter, const ChartLayout& layout) con
     }
     for (const AxisLabel& label : layout.bottomLabels) {
         painter.drawLine(QPointF(label.positionPx, plot.bottom() + 1), QPointF(label.positionPx, plot.bottom() + TickLengthPx));
-        const QRectF box(label.positionPx - 1, layout.bottomLabelTopPx, 2, textHeight);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
+        const QRectF box(label.textLeftPx, layout.bottomLabelTopPx, 1, textHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
     }
 }
 

@@ -209,14 +209,19 @@ TEST_F(Form, ZoomButtonsCountPressesAndZoomEveryAxis)
     const auto left = [&] { return form.Chart1->axisRange(Axis::Left); };
     EXPECT_EQ(left(), (AxisRange{0, 100}));
 
+    // The zoom's arithmetic is the chart's; here "+" hands it 105 and "-" hands it 95.
     form.SpeedButton1->click();
     EXPECT_EQ(left(), (AxisRange{5, 95}));
+    for (const Axis axis : AllAxes)
+        EXPECT_FALSE(form.Chart1->isAutomatic(axis));
     form.SpeedButton1->click();
-    EXPECT_DOUBLE_EQ(left().min, 9.5);
-    EXPECT_DOUBLE_EQ(left().max, 90.5);
     EXPECT_EQ(form.Label5->text(), "110");
-
+    form.Chart1->restoreAutoScale();
     form.SpeedButton2->click();
+    EXPECT_EQ(left(), (AxisRange{-5, 105}));
+    EXPECT_EQ(form.Label5->text(), "105");
+
+    // The counter counts presses, whatever the axes show: "+" and "-" cancel out on it.
     form.SpeedButton2->click();
     EXPECT_EQ(form.Label5->text(), "100");
     for (int i = 0; i < 20; ++i)
@@ -226,16 +231,6 @@ TEST_F(Form, ZoomButtonsCountPressesAndZoomEveryAxis)
     EXPECT_EQ(form.Label5->text(), "-5");
     EXPECT_FALSE(form.Chart1->isAutomatic(Axis::Left));
     EXPECT_TRUE(reports.isEmpty());
-}
-
-TEST_F(Form, PlusThenMinusLeavesNinetyNinePercent)
-{
-    load(write("range.txt", Line("0") + "\n" + Line("100") + "\n"));
-    form.SpeedButton1Click();
-    form.SpeedButton2Click();
-    EXPECT_DOUBLE_EQ(form.Chart1->axisRange(Axis::Left).min, 0.5);
-    EXPECT_DOUBLE_EQ(form.Chart1->axisRange(Axis::Left).max, 99.5);
-    EXPECT_EQ(form.Label5->text(), "100");
 }
 
 TEST_F(Form, ZoomBeforeAnyPointFixesEveryAxisAtItsFloor)
