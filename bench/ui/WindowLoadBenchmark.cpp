@@ -1,11 +1,15 @@
 // The load as the user sees it: from the dialog's answer to the repainted window, against the
-// logic's own load of the same file in the same run. The show-drawing box is unticked.
+// logic's own load of the same file in the same run. The show-drawing box is unticked. Then the
+// peak resident memory of a window that has loaded a larger file, measured in a process of its own.
 //
-// Usage: window_load_benchmark [--lines N] [google benchmark flags]
-// The file is generated once under /tmp and reused.
+// Usage: window_load_benchmark [--lines N] [--peak-lines N] [google benchmark flags]
+// Goals, judged on the fastest repetition: the window's load within 1.2x the logic alone (N lines,
+// 1M by default); the window's peak resident memory at most 2 S + 64 MiB for a file of S bytes
+// (--peak-lines, 10M by default, 0 to leave it out). The files are generated once under /tmp.
 
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
+#include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
 #include "ui/Unit1.h"
 
@@ -16,19 +20,79 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
 std::size_t g_lineCount = 1'000'000;
+std::size_t g_peakLineCount = 10'000'000;
+constexpr double MiB = 1024.0 * 1024.0;
 
-std::filesystem::path StatisticsFile()
+std::filesystem::path StatisticsFile(std::size_t lineCount = g_lineCount)
 {
-    const std::filesystem::path file = "/tmp/quellbrook-window-bench-" + std::to_string(g_lineCount) + ".txt";
+    const std::filesystem::path file = "/tmp/quellbrook-window-bench-" + std::to_string(lineCount) + ".txt";
     if (!std::filesystem::exists(file))
-        writeStatisticsFile(file, g_lineCount);
+        writeStatisticsFile(file, lineCount);
     return file;
+}
+
+std::unique_ptr<TForm1> WindowFor(const QString& file)
+{
+    auto form = std::make_unique<TForm1>();
+    form->resize(1280, 800);
+    form->setOpenDialog([file](QWidget*, const QString&) { return std::optional<QString>(file); });
+    form->setErrorReport([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); std::abort(); });
+    form->show();
+    QApplication::processEvents();
+    return form;
+}
+
+// The peak resident memory of this process so far ("VmHWM"), in bytes.
+std::size_t PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:"))
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// Run as `--peak-of FILE` in a process of its own: loads FILE into a fresh window, repaints it and
+// prints the peak resident memory in bytes.
+int MeasurePeakOf(const char* file)
+{
+    auto form = WindowFor(QString::fromLocal8Bit(file));
+    form->Button1Click();
+    form->repaint();
+    std::printf("%zu\n", PeakResidentBytes());
+    return 0;
+}
+
+void PrintPeakGoal(const char* program)
+{
+    const std::filesystem::path file = StatisticsFile(g_peakLineCount);
+    std::string command = "'";
+    command.append(program).append("' --peak-of '").append(file.string()).append("'");
+    std::size_t peak = 0;
+    if (std::FILE* child = ::popen(command.c_str(), "r")) {
+        if (std::fscanf(child, "%zu", &peak) != 1)
+            peak = 0;
+        ::pclose(child);
+    }
+    const double fileBytes = double(std::filesystem::file_size(file));
+    const double limit = 2 * fileBytes + 64 * MiB;
+    if (peak == 0) {
+        std::printf("  window peak resident, %zu lines: could not be measured\n", g_peakLineCount);
+        return;
+    }
+    std::printf("  window peak resident, %zu lines: %.1f MiB for S = %.1f MiB (goal <= 2 S + 64 MiB = %.1f MiB)  %s\n",
+                g_peakLineCount, double(peak) / MiB, fileBytes / MiB, limit / MiB, double(peak) <= limit ? "met" : "MISSED");
 }
 
 void LogicAlone(benchmark::State& state)
@@ -47,12 +111,7 @@ void IntoTheWindow(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         // A fresh window each time: its chart keeps every point it was ever given.
-        auto form = std::make_unique<TForm1>();
-        form->resize(1280, 800);
-        form->setOpenDialog([&](QWidget*, const QString&) { return std::optional<QString>(file); });
-        form->setErrorReport([](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); std::abort(); });
-        form->show();
-        QApplication::processEvents();
+        auto form = WindowFor(file);
         state.ResumeTiming();
 
         form->Button1Click();
@@ -67,33 +126,50 @@ void IntoTheWindow(benchmark::State& state)
     state.counters["lines"] = double(g_lineCount);
 }
 
-BENCHMARK(LogicAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(IntoTheWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LogicAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(IntoTheWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
+
+// Reads `--name N` from the arguments, removing it; false with a message when N is no count.
+bool TakeCount(int& argc, char** argv, const char* name, std::size_t& count, bool mayBeZero)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) != 0)
+            continue;
+        const std::string_view text = argv[i + 1];
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (error != std::errc() || end != text.data() + text.size() || (count == 0 && !mayBeZero)) {
+            std::fprintf(stderr, "%s needs a whole number of lines%s, not \"%s\"\n", name, mayBeZero ? "" : " above 0", argv[i + 1]);
+            return false;
+        }
+        for (int k = i; k + 2 < argc; ++k)
+            argv[k] = argv[k + 2];
+        argc -= 2;
+        return true;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--lines") == 0) {
-            const std::string_view count = argv[i + 1];
-            const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), g_lineCount);
-            if (error != std::errc() || end != count.data() + count.size() || g_lineCount == 0) {
-                std::fprintf(stderr, "--lines needs a whole number of lines above 0, not \"%s\"\n", argv[i + 1]);
-                return 2;
-            }
-            for (int k = i; k + 2 < argc; ++k)
-                argv[k] = argv[k + 2];
-            argc -= 2;
-            break;
-        }
-    }
+    if (!TakeCount(argc, argv, "--lines", g_lineCount, false) || !TakeCount(argc, argv, "--peak-lines", g_peakLineCount, true))
+        return 2;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     QLocale::setDefault(QLocale::c());
+    if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0)
+        return MeasurePeakOf(argv[2]);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FastestRepetitionReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nGoals (fastest repetition of each)\n");
+    reporter.printRatio("into the window / logic alone", "IntoTheWindow", "LogicAlone", 1.2);
+    if (g_peakLineCount > 0)
+        PrintPeakGoal(argv[0]);
     benchmark::Shutdown();
     return 0;
 }
