@@ -7,6 +7,7 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
 #include "ui/DisplayText.h"
+#include "ui/RegionalSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -223,13 +223,9 @@ void TForm1::FormActivate()
 
 void TForm1::readRegionalSettings()
 {
-    const QLocale locale;
-    const QString decimalPoint = locale.decimalPoint();
-    const std::string separator = ToWindows1251(decimalPoint);
-    // A separator the statistics texts cannot hold leaves numbers in the full stop notation.
-    m_decimalSeparator = separator.size() == 1 && separator[0] != '?' ? separator[0] : '.';
-    const QString group = locale.groupSeparator();
-    Chart1->setNumberSeparators(QChar::fromLatin1(m_decimalSeparator), group.isEmpty() ? QChar(u' ') : group.front());
+    const RegionalSeparators separators = ReadRegionalSeparators();
+    m_decimalSeparator = separators.decimal;
+    Chart1->setNumberSeparators(separators.chart.decimal, separators.chart.group);
 }
 
 void TForm1::showErrorReport(const QString& text)
