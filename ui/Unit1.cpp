@@ -6,6 +6,7 @@
 #include "logic/NumberFormat.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
+#include "ui/Batch.h"
 #include "ui/DisplayText.h"
 #include "ui/RegionalSettings.h"
 
@@ -110,6 +111,11 @@ private:
 QString ChartTitleText()
 {
     return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
+}
+
+QString FailureText(const std::exception& failure)
+{
+    return QString::fromLocal8Bit(failure.what());
 }
 
 QString ErrorReportText(const QString& failureText)
@@ -243,32 +249,42 @@ void TForm1::showErrorReport(const QString& text)
 
 void TForm1::showErrorReport(const std::exception& failure)
 {
-    // Failure texts carry file names, which are in the local 8-bit encoding.
-    showErrorReport(QString::fromLocal8Bit(failure.what()));
+    showErrorReport(FailureText(failure));
 }
 
 void TForm1::Button1Click()
 {
     if (m_loading)
         return;
+    std::optional<QString> chosen;
     try {
-        loadStatistics();
+        chosen = OpenDialog1 ? OpenDialog1(this, m_lastPath) : std::nullopt;
+    } catch (const std::exception& e) {
+        showErrorReport(e);
+        return;
+    }
+    if (chosen)
+        loadFile(*chosen);
+}
+
+void TForm1::loadFile(const QString& file)
+{
+    if (m_loading)
+        return;
+    m_lastPath = file;
+    try {
+        loadStatistics(file);
     } catch (const std::exception& e) {
         showErrorReport(e);
     }
 }
 
-void TForm1::loadStatistics()
+void TForm1::loadStatistics(const QString& file)
 {
-    const std::optional<QString> chosen = OpenDialog1 ? OpenDialog1(this, m_lastPath) : std::nullopt;
-    if (!chosen)
-        return;
-    m_lastPath = *chosen;
-
     LoadInProgress inProgress(m_loading, Button1);
     m_closeRequested = false;
     inProgress.showWaitCursor(!CheckBox1->isChecked());
-    StatisticsLoad load(data, std::filesystem::path(QFile::encodeName(*chosen).toStdString()), m_decimalSeparator);
+    StatisticsLoad load(data, std::filesystem::path(QFile::encodeName(file).toStdString()), m_decimalSeparator);
 
     const std::size_t count = load.lineCount();
     for (std::size_t index = 0; index < count; ++index) {
@@ -297,9 +313,7 @@ void TForm1::plotLine(const StatisticsLoad& load, std::size_t index)
     const std::optional<double> figure = load.readFigure(index);
     if (!figure)
         return;
-    FromWindows1251(data.line(index), m_labelBuffer);
-    // X continues across loads: it is the number of points drawn before this one.
-    Series1->append(static_cast<double>(Series1->count()), *figure, m_labelBuffer);
+    AppendFigurePoint(*Series1, *figure, data.line(index), m_labelBuffer);
 }
 
 void TForm1::zoomBy(double zoomPercent, double counterStep)
