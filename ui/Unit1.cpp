@@ -13,14 +13,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +60,19 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QString& caption, QRect boun
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(false);
     return button;
+}
+
+// The file a drag carries when it is something to load: exactly one local file. The drop copies,
+// never moves, so a file manager does not take the file away once it has been loaded.
+std::optional<QString> DroppedFile(const QDropEvent& event)
+{
+    const QMimeData* mime = event.mimeData();
+    if (mime == nullptr || !mime->hasUrls() || !(event.possibleActions() & Qt::CopyAction))
+        return std::nullopt;
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return std::nullopt;
+    return urls.constFirst().toLocalFile();
 }
 
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
@@ -188,6 +206,15 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(CheckBox1, Button1);
     CheckBox1->setFocus();
 
+    // Return and Enter press the load button when it has the focus, as Space does. Outside a dialog
+    // an auto-default button answers them only while focused, so they never press it from the check
+    // box: a main window has no default button.
+    Button1->setAutoDefault(true);
+    auto* openShortcut = new QShortcut(QKeySequence::Open, this);
+    // click() does nothing while the button is off, so the shortcut cannot start a second load.
+    connect(openShortcut, &QShortcut::activated, Button1, &QPushButton::click);
+    setAcceptDrops(true);
+
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
@@ -199,6 +226,10 @@ TForm1::~TForm1() = default;
 
 bool TForm1::event(QEvent* event)
 {
+    // The load starts after the paint, so the window is on the screen while it runs.
+    if (event->type() == QEvent::Paint && !m_fileToLoadOnceShown.isEmpty()) {
+        QTimer::singleShot(0, this, [this, file = std::exchange(m_fileToLoadOnceShown, QString())] { loadFile(file); });
+    }
     // Only the first activation maximises: a window the user restores later stays restored.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
@@ -220,6 +251,36 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (m_loading)
         m_closeRequested = true;
     event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    // While a load runs a drop is refused, as the load button is.
+    if (!m_loading && DroppedFile(*event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> file = DroppedFile(*event);
+    if (m_loading || !file) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The load runs after the drop has been answered, so the program the file came from is not
+    // kept waiting for the end of the load.
+    QTimer::singleShot(0, this, [this, file = *file] { loadFile(file); });
 }
 
 void TForm1::FormActivate()

@@ -48,6 +48,8 @@ public:
     // Loads `file` as if it had been chosen in the load dialog: the dialog offers it next time, and
     // a failure goes to the error report. Does nothing while a load runs.
     void loadFile(const QString& file);
+    // Loads `file` as loadFile() does once the window has first been painted on the screen.
+    void loadFileOnceShown(const QString& file) { m_fileToLoadOnceShown = file; }
     void SpeedButton1Click();
     void SpeedButton2Click();
     void FormActivate();
@@ -75,6 +77,9 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void loadStatistics(const QString& file);
@@ -86,6 +91,7 @@ private:
 
     ErrorReport m_errorReport;
     QString m_lastPath;
+    QString m_fileToLoadOnceShown;
     QString m_labelBuffer;
     char m_decimalSeparator = '.';
     bool m_activated = false;
