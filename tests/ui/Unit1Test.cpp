@@ -1,5 +1,8 @@
 #include "ui/Unit1.h"
 
+#include "ui/Batch.h"
+#include "ui/RegionalSettings.h"
+
 #include "chart/LineChartWidget.h"
 #include "logic/Windows1251.h"
 
@@ -8,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -418,6 +422,30 @@ TEST_F(Form, AFileNamedAtStartLoadsOnceTheWindowIsShown)
     form.Button1Click();
     EXPECT_EQ(lastPathSeen, file);
     EXPECT_EQ(dialogShown, 1) << "the load itself asked nothing";
+}
+
+TEST_F(Form, TheExportedPictureIsTheWindowsChart)
+{
+    // Comma and space separators, so a picture drawn with other ones would differ.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&form, &change);
+    const QSize size(640, 400);
+    form.show();
+    QApplication::processEvents();
+    // The first activation maximises the window; restored, it keeps the size given.
+    form.showNormal();
+    form.resize(size + QSize(0, form.Panel1->height()));
+    QApplication::processEvents();
+    ASSERT_EQ(form.Chart1->size(), size);
+    load(QStringLiteral(EXAMPLES_DIR "/earnings.txt"));
+    ASSERT_TRUE(reports.isEmpty());
+    const QImage inTheWindow = RenderChart(*form.Chart1, size);
+    const QImage exported = RenderStatisticsFile(QStringLiteral(EXAMPLES_DIR "/earnings.txt"), size, ReadRegionalSeparators());
+    EXPECT_EQ(exported.size(), size);
+    EXPECT_TRUE(exported == inTheWindow);
+    EXPECT_EQ(form.Chart1->numberSeparators().decimal, u',');
 }
 
 TEST(ErrorReportText, AddsAFullStopAfterACharacterAboveIt)
