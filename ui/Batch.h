@@ -25,8 +25,9 @@ void AppendFigurePoint(LineSeries& series, double figure, std::string_view figur
 void AppendLinePoints(StatisticsLoad& load, LineSeries& series);
 
 // Draws `chart` at `size` (logical pixels) into an image of `size` times `devicePixelRatio` device
-// pixels. The image is null when its memory cannot be had.
-QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio = 1);
+// pixels, in `format`. The image is null when its memory cannot be had.
+QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio = 1,
+                   QImage::Format format = QImage::Format_ARGB32_Premultiplied);
 
 // The three summary texts (average, total, days) that the window's labels show after loading
 // `file`. Throws with the error report's text, as the window's load does, when the file cannot be
@@ -34,7 +35,7 @@ QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio =
 QStringList SummariseStatisticsFile(const QString& file, char decimalSeparator);
 
 // The chart as a freshly opened window shows it after loading `file`: its title, legend and
-// labels, with `separators`. Fails, throwing, wherever the window's load brings up the error
+// labels, with `separators`, in an opaque format. Fails, throwing, wherever the window's load brings up the error
 // report, a file with no day left included.
 QImage RenderStatisticsFile(const QString& file, QSize size, const RegionalSeparators& separators);
 
