@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -25,6 +26,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -84,6 +86,7 @@ std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
     dialog.setOption(QFileDialog::ReadOnly);
     if (!lastPath.isEmpty())
         dialog.selectFile(lastPath);
+    FitDetailColumnsToTheirTexts(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -134,6 +137,17 @@ QString ChartTitleText()
 QString FailureText(const std::exception& failure)
 {
     return QString::fromLocal8Bit(failure.what());
+}
+
+void FitDetailColumnsToTheirTexts(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QString ErrorReportText(const QString& failureText)

@@ -13,6 +13,7 @@ class LineChartWidget;
 class LineSeries;
 class StatisticsLoad;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -98,6 +99,11 @@ private:
     bool m_loading = false;
     bool m_closeRequested = false;
 };
+
+// Qt's own file dialog sizes its detail columns for English; in Russian the size, type and date
+// would be cut short ("75 …йты"). The columns after the name take the width of their texts and
+// the name column the rest. A dialog of the desktop's own (no such view) is left as it is.
+void FitDetailColumnsToTheirTexts(QFileDialog& dialog);
 
 // Keeps the application's event queue moving for at least `ms` milliseconds of a monotonic clock,
 // handling whatever is pending (paint, input) without waiting for more.
