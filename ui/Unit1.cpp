@@ -6,20 +6,28 @@
 #include "logic/NumberFormat.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
+#include "ui/Batch.h"
 #include "ui/DisplayText.h"
+#include "ui/RegionalSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,6 +64,19 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QString& caption, QRect boun
     return button;
 }
 
+// The file a drag carries when it is something to load: exactly one local file. The drop copies,
+// never moves, so a file manager does not take the file away once it has been loaded.
+std::optional<QString> DroppedFile(const QDropEvent& event)
+{
+    const QMimeData* mime = event.mimeData();
+    if (mime == nullptr || !mime->hasUrls() || !(event.possibleActions() & Qt::CopyAction))
+        return std::nullopt;
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return std::nullopt;
+    return urls.constFirst().toLocalFile();
+}
+
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
 {
     QFileDialog dialog(parent);
@@ -65,6 +86,7 @@ std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
     dialog.setOption(QFileDialog::ReadOnly);
     if (!lastPath.isEmpty())
         dialog.selectFile(lastPath);
+    FitDetailColumnsToTheirTexts(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -110,6 +132,22 @@ private:
 QString ChartTitleText()
 {
     return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
+}
+
+QString FailureText(const std::exception& failure)
+{
+    return QString::fromLocal8Bit(failure.what());
+}
+
+void FitDetailColumnsToTheirTexts(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QString ErrorReportText(const QString& failureText)
@@ -182,6 +220,15 @@ TForm1::TForm1(QWidget* parent)
     setTabOrder(CheckBox1, Button1);
     CheckBox1->setFocus();
 
+    // Return and Enter press the load button when it has the focus, as Space does. Outside a dialog
+    // an auto-default button answers them only while focused, so they never press it from the check
+    // box: a main window has no default button.
+    Button1->setAutoDefault(true);
+    auto* openShortcut = new QShortcut(QKeySequence::Open, this);
+    // click() does nothing while the button is off, so the shortcut cannot start a second load.
+    connect(openShortcut, &QShortcut::activated, Button1, &QPushButton::click);
+    setAcceptDrops(true);
+
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
@@ -193,6 +240,10 @@ TForm1::~TForm1() = default;
 
 bool TForm1::event(QEvent* event)
 {
+    // The load starts after the paint, so the window is on the screen while it runs.
+    if (event->type() == QEvent::Paint && !m_fileToLoadOnceShown.isEmpty()) {
+        QTimer::singleShot(0, this, [this, file = std::exchange(m_fileToLoadOnceShown, QString())] { loadFile(file); });
+    }
     // Only the first activation maximises: a window the user restores later stays restored.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
         m_activated = true;
@@ -216,6 +267,36 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    // While a load runs a drop is refused, as the load button is.
+    if (!m_loading && DroppedFile(*event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> file = DroppedFile(*event);
+    if (m_loading || !file) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The load runs after the drop has been answered, so the program the file came from is not
+    // kept waiting for the end of the load.
+    QTimer::singleShot(0, this, [this, file = *file] { loadFile(file); });
+}
+
 void TForm1::FormActivate()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -223,13 +304,9 @@ void TForm1::FormActivate()
 
 void TForm1::readRegionalSettings()
 {
-    const QLocale locale;
-    const QString decimalPoint = locale.decimalPoint();
-    const std::string separator = ToWindows1251(decimalPoint);
-    // A separator the statistics texts cannot hold leaves numbers in the full stop notation.
-    m_decimalSeparator = separator.size() == 1 && separator[0] != '?' ? separator[0] : '.';
-    const QString group = locale.groupSeparator();
-    Chart1->setNumberSeparators(QChar::fromLatin1(m_decimalSeparator), group.isEmpty() ? QChar(u' ') : group.front());
+    const RegionalSeparators separators = ReadRegionalSeparators();
+    m_decimalSeparator = separators.decimal;
+    Chart1->setNumberSeparators(separators.chart.decimal, separators.chart.group);
 }
 
 void TForm1::showErrorReport(const QString& text)
@@ -247,32 +324,42 @@ void TForm1::showErrorReport(const QString& text)
 
 void TForm1::showErrorReport(const std::exception& failure)
 {
-    // Failure texts carry file names, which are in the local 8-bit encoding.
-    showErrorReport(QString::fromLocal8Bit(failure.what()));
+    showErrorReport(FailureText(failure));
 }
 
 void TForm1::Button1Click()
 {
     if (m_loading)
         return;
+    std::optional<QString> chosen;
     try {
-        loadStatistics();
+        chosen = OpenDialog1 ? OpenDialog1(this, m_lastPath) : std::nullopt;
+    } catch (const std::exception& e) {
+        showErrorReport(e);
+        return;
+    }
+    if (chosen)
+        loadFile(*chosen);
+}
+
+void TForm1::loadFile(const QString& file)
+{
+    if (m_loading)
+        return;
+    m_lastPath = file;
+    try {
+        loadStatistics(file);
     } catch (const std::exception& e) {
         showErrorReport(e);
     }
 }
 
-void TForm1::loadStatistics()
+void TForm1::loadStatistics(const QString& file)
 {
-    const std::optional<QString> chosen = OpenDialog1 ? OpenDialog1(this, m_lastPath) : std::nullopt;
-    if (!chosen)
-        return;
-    m_lastPath = *chosen;
-
     LoadInProgress inProgress(m_loading, Button1);
     m_closeRequested = false;
     inProgress.showWaitCursor(!CheckBox1->isChecked());
-    StatisticsLoad load(data, std::filesystem::path(QFile::encodeName(*chosen).toStdString()), m_decimalSeparator);
+    StatisticsLoad load(data, std::filesystem::path(QFile::encodeName(file).toStdString()), m_decimalSeparator);
 
     const std::size_t count = load.lineCount();
     for (std::size_t index = 0; index < count; ++index) {
@@ -301,9 +388,7 @@ void TForm1::plotLine(const StatisticsLoad& load, std::size_t index)
     const std::optional<double> figure = load.readFigure(index);
     if (!figure)
         return;
-    FromWindows1251(data.line(index), m_labelBuffer);
-    // X continues across loads: it is the number of points drawn before this one.
-    Series1->append(static_cast<double>(Series1->count()), *figure, m_labelBuffer);
+    AppendFigurePoint(*Series1, *figure, data.line(index), m_labelBuffer);
 }
 
 void TForm1::zoomBy(double zoomPercent, double counterStep)

@@ -13,6 +13,7 @@ class LineChartWidget;
 class LineSeries;
 class StatisticsLoad;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -43,7 +44,13 @@ public:
     void setOpenDialog(OpenDialog dialog) { OpenDialog1 = std::move(dialog); }
     void setErrorReport(ErrorReport report) { m_errorReport = std::move(report); }
 
+    // Asks for a file with the load dialog, then loads the file chosen.
     void Button1Click();
+    // Loads `file` as if it had been chosen in the load dialog: the dialog offers it next time, and
+    // a failure goes to the error report. Does nothing while a load runs.
+    void loadFile(const QString& file);
+    // Loads `file` as loadFile() does once the window has first been painted on the screen.
+    void loadFileOnceShown(const QString& file) { m_fileToLoadOnceShown = file; }
     void SpeedButton1Click();
     void SpeedButton2Click();
     void FormActivate();
@@ -71,9 +78,12 @@ protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    void loadStatistics();
+    void loadStatistics(const QString& file);
     void plotLine(const StatisticsLoad& load, std::size_t index);
     void zoomBy(double zoomPercent, double counterStep);
     void showErrorReport(const QString& text);
@@ -82,6 +92,7 @@ private:
 
     ErrorReport m_errorReport;
     QString m_lastPath;
+    QString m_fileToLoadOnceShown;
     QString m_labelBuffer;
     char m_decimalSeparator = '.';
     bool m_activated = false;
@@ -89,9 +100,18 @@ private:
     bool m_closeRequested = false;
 };
 
+// Qt's own file dialog sizes its detail columns for English; in Russian the size, type and date
+// would be cut short ("75 …йты"). The columns after the name take the width of their texts and
+// the name column the rest. A dialog of the desktop's own (no such view) is left as it is.
+void FitDetailColumnsToTheirTexts(QFileDialog& dialog);
+
 // Keeps the application's event queue moving for at least `ms` milliseconds of a monotonic clock,
 // handling whatever is pending (paint, input) without waiting for more.
 void DelayWithMessages(int ms);
+
+// A failure's text as the program shows it. Failure texts carry file names, which are in the local
+// 8-bit encoding.
+QString FailureText(const std::exception& failure);
 
 // The error report's text: a full stop is added when the text ends in a character above it.
 QString ErrorReportText(const QString& failureText);

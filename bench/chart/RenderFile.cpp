@@ -3,12 +3,11 @@
 // line) into the chart, and writes the chart as a PNG, without a screen.
 #include "chart/LineChartWidget.h"
 #include "logic/StatisticsLoad.h"
-#include "ui/DisplayText.h"
+#include "ui/Batch.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,19 +80,11 @@ int main(int argc, char** argv)
         LineChartWidget chart;
         chart.setNumberSeparators(QChar(QLatin1Char(options.separator)), options.separator == ',' ? u'\u00a0' : u',');
         chart.setTitleText(ChartTitleText());
-        chart.resize(options.width, options.height);
         WorkingLines lines;
         StatisticsLoad load(lines, options.file, options.separator);
-        LineSeries& series = chart.series();
-        QString label;
         // The picture needs the points alone: a file with no day left still draws its empty chart.
-        RunLineSteps(load, [&](double figure, std::string_view figureText) {
-            FromWindows1251(figureText, label);
-            series.append(double(series.count()), figure, label);
-        });
-        QImage image(QSize(options.width, options.height) * options.ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(options.ratio);
-        chart.render(&image);
+        AppendLinePoints(load, chart.series());
+        const QImage image = RenderChart(chart, QSize(options.width, options.height), options.ratio);
         if (!image.save(QString::fromLocal8Bit(options.out.c_str()), "PNG"))
             throw std::runtime_error("Cannot write " + options.out);
     } catch (const std::exception& error) {

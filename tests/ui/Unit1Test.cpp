@@ -1,5 +1,8 @@
 #include "ui/Unit1.h"
 
+#include "ui/Batch.h"
+#include "ui/RegionalSettings.h"
+
 #include "chart/LineChartWidget.h"
 #include "logic/Windows1251.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -8,8 +11,12 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
+#include <QScopeGuard>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +275,166 @@ TEST_F(Form, FollowsTheRegionalDecimalSeparator)
     QLocale::setDefault(QLocale::c());
     QApplication::sendEvent(&form, &change);
     EXPECT_EQ(form.decimalSeparator(), '.');
+}
+
+// Drags `mime` onto the chart, as a user would, and drops it if the window accepts it. Returns
+// whether the drag was accepted; the drop's load runs once events are handled.
+bool DragAndDrop(TForm1& form, const QMimeData& mime)
+{
+    const QPoint at = form.Chart1->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Chart1, &enter);
+    if (!enter.isAccepted())
+        return false;
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "a drop never moves the file away";
+    QDropEvent drop(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Chart1, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(Form, DroppingOneLocalFileLoadsItAsIfChosenInTheDialog)
+{
+    const QString file = write("two.txt", Line("1") + "\n" + Line("2") + "\n");
+    const QString other = write("other.txt", Line("3") + "\n");
+    struct DropCase {
+        const char* name;
+        QList<QUrl> urls;
+        bool loads;
+    };
+    const DropCase cases[] = {
+        {"one local file", {QUrl::fromLocalFile(file)}, true},
+        {"two files", {QUrl::fromLocalFile(file), QUrl::fromLocalFile(other)}, false},
+        {"a remote file", {QUrl(QStringLiteral("https://example.org/two.txt"))}, false},
+        {"no file, only text", {}, false},
+    };
+    for (const DropCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1 fresh;
+        fresh.setErrorReport([&](const QString& text) { reports << text; });
+        QMimeData mime;
+        if (c.urls.isEmpty())
+            mime.setText(file);
+        else
+            mime.setUrls(c.urls);
+        EXPECT_EQ(DragAndDrop(fresh, mime), c.loads);
+        QApplication::processEvents();
+        EXPECT_EQ(fresh.Series1->count(), c.loads ? 2u : 0u);
+        EXPECT_EQ(fresh.Label3->text(), c.loads ? "Всего дней 2" : "Всего дней 0");
+    }
+    EXPECT_TRUE(reports.isEmpty());
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    ASSERT_TRUE(DragAndDrop(form, mime));
+    QApplication::processEvents();
+    answer.reset();
+    form.Button1Click();
+    EXPECT_EQ(lastPathSeen, file) << "the dialog offers the dropped file";
+
+    mime.setUrls({QUrl::fromLocalFile(m_temporary.path().c_str() + QStringLiteral("/missing.txt"))});
+    ASSERT_TRUE(DragAndDrop(form, mime)) << "whether the file can be read is the load's question";
+    QApplication::processEvents();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("Cannot open file")) << reports[0].toStdString();
+}
+
+TEST_F(Form, ADropOrAKeyDuringALoadIsIgnored)
+{
+    const QString file = write("three.txt", Line("1") + "\n" + Line("2") + "\n" + Line("3") + "\n");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    bool dropAccepted = false;
+    PaintProbe probe([&](std::size_t) {
+        dropAccepted = dropAccepted || DragAndDrop(form, mime);
+        QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    });
+    form.CheckBox1->setChecked(true);
+    form.Chart1->installEventFilter(&probe);
+    load(file);
+    form.Chart1->removeEventFilter(&probe);
+    QApplication::processEvents();
+    EXPECT_FALSE(dropAccepted);
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(form.Series1->count(), 3u) << "one load only";
+}
+
+TEST_F(Form, CtrlOAndReturnOrEnterOnTheButtonPressIt)
+{
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    struct KeyCase {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int presses;
+    };
+    const KeyCase cases[] = {
+        {"Ctrl+O from the check box", form.CheckBox1, Qt::Key_O, Qt::ControlModifier, 1},
+        {"Ctrl+O from the button", form.Button1, Qt::Key_O, Qt::ControlModifier, 1},
+        {"Return on the button", form.Button1, Qt::Key_Return, Qt::NoModifier, 1},
+        {"Enter on the button", form.Button1, Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Space on the button", form.Button1, Qt::Key_Space, Qt::NoModifier, 1},
+        // A main window has no default button: Return on the check box does nothing.
+        {"Return on the check box", form.CheckBox1, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Enter on the check box", form.CheckBox1, Qt::Key_Enter, Qt::KeypadModifier, 0},
+        {"O alone", form.Button1, Qt::Key_O, Qt::NoModifier, 0},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        ASSERT_TRUE(c.focus->hasFocus());
+        const int before = dialogShown;
+        QTest::keyClick(c.focus, c.key, c.modifiers);
+        EXPECT_EQ(dialogShown - before, c.presses);
+        EXPECT_FALSE(form.CheckBox1->isChecked());
+    }
+}
+
+TEST_F(Form, AFileNamedAtStartLoadsOnceTheWindowIsShown)
+{
+    const QString file = write("two.txt", Line("1") + "\n" + Line("2") + "\n");
+    form.loadFileOnceShown(file);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Series1->count(), 0u) << "nothing loads before the window is shown";
+    form.show();
+    for (int i = 0; i < 10 && form.Series1->count() == 0; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(form.Series1->count(), 2u);
+    EXPECT_EQ(form.Label3->text(), "Всего дней 2");
+    answer.reset();
+    form.Button1Click();
+    EXPECT_EQ(lastPathSeen, file);
+    EXPECT_EQ(dialogShown, 1) << "the load itself asked nothing";
+}
+
+TEST_F(Form, TheExportedPictureIsTheWindowsChart)
+{
+    // Comma and space separators, so a picture drawn with other ones would differ.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&form, &change);
+    const QSize size(640, 400);
+    form.show();
+    QApplication::processEvents();
+    // The first activation maximises the window; restored, it keeps the size given.
+    form.showNormal();
+    form.resize(size + QSize(0, form.Panel1->height()));
+    QApplication::processEvents();
+    ASSERT_EQ(form.Chart1->size(), size);
+    load(QStringLiteral(EXAMPLES_DIR "/earnings.txt"));
+    ASSERT_TRUE(reports.isEmpty());
+    const QImage inTheWindow = form.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage exported = RenderStatisticsFile(QStringLiteral(EXAMPLES_DIR "/earnings.txt"), size, ReadRegionalSeparators());
+    EXPECT_EQ(exported.size(), size);
+    EXPECT_TRUE(exported.convertToFormat(QImage::Format_RGB32) == inTheWindow);
+    EXPECT_EQ(form.Chart1->numberSeparators().decimal, u',');
 }
 
 TEST(ErrorReportText, AddsAFullStopAfterACharacterAboveIt)

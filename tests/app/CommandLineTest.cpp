@@ -1,0 +1,179 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program with no display at all and with the regional settings `locale` (the C locale
+// when empty).
+Outcome RunProgram(const QStringList& arguments, const QString& runtimeDir, const QString& locale = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_ALL", "LC_NUMERIC"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), locale.isEmpty() ? QStringLiteral("C") : locale);
+    // Qt warns on standard error without one; a desktop session always has it.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PROGRAM), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("runtime")));
+        QFile::setPermissions(path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile empty(path(QStringLiteral("empty.txt")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    Outcome run(const QStringList& arguments, const QString& locale = {}) const
+    {
+        return RunProgram(arguments, path(QStringLiteral("runtime")), locale);
+    }
+    // Every file in the folder, so a test sees a picture or a temporary left behind.
+    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir m_dir;
+    const QString example = QStringLiteral(EXAMPLES_DIR "/earnings.txt");
+};
+
+TEST_F(CommandLine, SummaryPrintsTheThreeTextsWithTheRegionalSeparator)
+{
+    const Outcome dot = run({QStringLiteral("--summary"), example});
+    EXPECT_EQ(dot.exitCode, 0);
+    EXPECT_EQ(dot.out, "Средний заработок 127.270833333333 $\nВсего заработано 3054.5 $\nВсего дней 24\n");
+    EXPECT_EQ(dot.err, "");
+
+    const Outcome comma = run({example, QStringLiteral("--summary")}, QStringLiteral("ru_RU.UTF-8"));
+    EXPECT_EQ(comma.exitCode, 0);
+    EXPECT_EQ(comma.out, "Средний заработок 127,270833333333 $\nВсего заработано 3054,5 $\nВсего дней 24\n");
+    EXPECT_EQ(comma.err, "");
+}
+
+TEST_F(CommandLine, AFailedLoadPrintsTheErrorReportAndLeavesNoPicture)
+{
+    const QString missing = path(QStringLiteral("missing.txt"));
+    const QString out = path(QStringLiteral("out.png"));
+    struct FailureCase {
+        const char* name;
+        QStringList arguments;
+        QString err;
+    };
+    const FailureCase cases[] = {
+        {"summary of a missing file", {"--summary", missing}, "Cannot open file \"" + missing + "\". No such file or directory.\n"},
+        {"summary of an empty file", {"--summary", path("empty.txt")}, "Invalid floating point operation.\n"},
+        {"picture of a missing file", {"--export-png", out, missing}, "Cannot open file \"" + missing + "\". No such file or directory.\n"},
+        {"picture of an empty file", {"--export-png", out, path("empty.txt")}, "Invalid floating point operation.\n"},
+        {"picture into a missing folder", {"--export-png", path("no-folder/out.png"), example},
+         "Cannot write file \"" + path("no-folder/out.png") + "\". No such file or directory.\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(files(), QStringList{"empty.txt"});
+    }
+}
+
+TEST_F(CommandLine, ExportWritesAPictureOfTheSizeAsked)
+{
+    struct SizeCase {
+        const char* name;
+        QStringList arguments;
+        QSize size;
+    };
+    const SizeCase cases[] = {
+        {"default size", {}, {1280, 800}},
+        {"size asked", {"--size", "320x200"}, {320, 200}},
+        {"smallest", {"--size", "1x1"}, {1, 1}},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = path(QStringLiteral("chart.png"));
+        const Outcome result = run(QStringList{"--export-png", out} << c.arguments << example);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+        QImageReader reader(out);
+        EXPECT_EQ(reader.format(), "png");
+        EXPECT_EQ(reader.size(), c.size);
+        EXPECT_EQ(files(), (QStringList{"chart.png", "empty.txt"}));
+        QFile::remove(out);
+    }
+}
+
+TEST_F(CommandLine, AWrongCommandLineSaysWhatIsWrong)
+{
+    const QString out = path(QStringLiteral("out.png"));
+    const QString tryHelp = QStringLiteral("\nTry 'quellbrook-statistics --help' for more.\n");
+    const auto badSize = [](const char* size) {
+        return QStringLiteral("quellbrook-statistics: The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"%1\"").arg(size);
+    };
+    struct UsageCase {
+        const char* name;
+        QStringList arguments;
+        QString err;
+    };
+    const UsageCase cases[] = {
+        {"size without a height", {"--export-png", out, "--size", "12x", example}, badSize("12x")},
+        {"size of zero", {"--export-png", out, "--size", "0x10", example}, badSize("0x10")},
+        {"size too large", {"--export-png", out, "--size", "16385x10", example}, badSize("16385x10")},
+        {"size in words", {"--export-png", out, "--size", "wide", example}, badSize("wide")},
+        {"size without a picture", {"--size", "10x10", example}, "quellbrook-statistics: --size is for --export-png only."},
+        {"picture without a file", {"--export-png", out}, "quellbrook-statistics: A statistics file is needed."},
+        {"two files", {"--summary", example, example}, "quellbrook-statistics: Only one file can be given."},
+        {"unknown option", {"--sumary", example}, "quellbrook-statistics: Unknown option 'sumary'."},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err + tryHelp);
+        EXPECT_EQ(files(), QStringList{"empty.txt"});
+    }
+}
+
+TEST_F(CommandLine, HelpAndVersionNeedNoDisplay)
+{
+    const Outcome version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quellbrook-statistics " QUELLBROOK_VERSION "\n");
+
+    const Outcome help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--summary", "--export-png <OUT.png>", "--size <WxH>", "--version", "[FILE]"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+
+    const Outcome window = run({example});
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_TRUE(window.err.contains("no display")) << window.err.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
