@@ -1,6 +1,8 @@
 #include "memory/HugePageBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -87,6 +89,15 @@ HugePageBuffer::HugePageBuffer(std::size_t bytes, Pages pages)
 {
     if (bytes == 0)
         return;
+    if (bytes < HugePageBytes) {
+        // A small block comes from the heap, which has warm memory to give: mapping fresh pages
+        // would cost more than the block is used for.
+        m_data = std::malloc(bytes);
+        if (!m_data)
+            throw std::bad_alloc();
+        m_size = bytes;
+        return;
+    }
     if (wantsHugePages(pages, bytes)) {
         const std::size_t mapped = roundUp(bytes, HugePageBytes);
         void* memory = mapAligned(mapped, PROT_READ | PROT_WRITE);
@@ -130,7 +141,9 @@ HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept
 
 void HugePageBuffer::release() noexcept
 {
-    if (m_data)
+    if (m_data && m_mappedBytes == 0)
+        std::free(m_data);
+    else if (m_data)
         ::munmap(m_data, m_mappedBytes);
     m_data = nullptr;
     m_size = 0;
@@ -144,12 +157,16 @@ void HugePageBuffer::resize(std::size_t bytes)
         release();
         return;
     }
-    const bool huge = wantsHugePages(m_pages, bytes);
-    const std::size_t mapped = roundUp(bytes, huge ? HugePageBytes : pageBytes());
-    if (!m_data) {
-        *this = HugePageBuffer(bytes, m_pages);
+    if (!m_data || m_mappedBytes == 0 || bytes < HugePageBytes) {
+        // From or to the heap: the block is small on one side, so copying it costs little.
+        HugePageBuffer other(bytes, m_pages);
+        if (m_data)
+            std::memcpy(other.m_data, m_data, std::min(m_size, bytes));
+        *this = std::move(other);
         return;
     }
+    const bool huge = wantsHugePages(m_pages, bytes);
+    const std::size_t mapped = roundUp(bytes, huge ? HugePageBytes : pageBytes());
     if (mapped == m_mappedBytes && huge == m_huge) {
         m_size = bytes;
         return;

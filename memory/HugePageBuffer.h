@@ -4,8 +4,8 @@
 
 // A large block of memory that the kernel may back with 2 MiB pages. Every fresh 4 KiB page costs
 // a page fault and a clearing; one 2 MiB page costs one fault for 512 times the memory, which on
-// a load of millions of lines is most of the time spent. The block is mapped, never cleared here:
-// whatever is read into it is its first write.
+// a load of millions of lines is most of the time spent. A large block is mapped, a block under
+// 2 MiB comes from the heap; neither is cleared here: whatever is read into it is its first write.
 class HugePageBuffer {
 public:
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
@@ -46,7 +46,7 @@ private:
 
     void* m_data = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_mappedBytes = 0;
+    std::size_t m_mappedBytes = 0;  // 0 for a block from the heap.
     bool m_huge = false;
     Pages m_pages = Pages::HugeWhereOffered;
 };

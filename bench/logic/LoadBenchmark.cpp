@@ -6,6 +6,7 @@
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "bench/support/FastestRepetition.h"
+#include "memory/HugePageBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,8 @@ std::filesystem::path statisticsFile(std::int64_t lineCount)
         / ("statistics-" + std::to_string(lineCount) + "-" + std::to_string(StatisticsFileGenerator::DefaultSeed) + ".txt");
 }
 
-std::unique_ptr<char[]> readWholeFile(const std::filesystem::path& file, std::size_t& size)
+// Into the same kind of buffer the load reads into, so the floor pays what the load pays for memory.
+HugePageBuffer readWholeFile(const std::filesystem::path& file, std::size_t& size)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -58,10 +60,10 @@ std::unique_ptr<char[]> readWholeFile(const std::filesystem::path& file, std::si
         throw std::runtime_error("Cannot stat " + file.string());
     }
     size = static_cast<std::size_t>(status.st_size);
-    auto buffer = std::make_unique_for_overwrite<char[]>(size);
+    HugePageBuffer buffer(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd, buffer.get() + done, size - done);
+        const ssize_t got = ::read(fd, static_cast<char*>(buffer.data()) + done, size - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -108,8 +110,9 @@ void BM_ReadAndCountLineBreaks(benchmark::State& state)
         std::size_t size = 0;
         const auto text = readWholeFile(file, size);
         breaks = 0;
-        const char* end = text.get() + size;
-        for (const char* at = text.get(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
+        const char* const begin = static_cast<const char*>(text.data());
+        const char* end = begin + size;
+        for (const char* at = begin; (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
             ++breaks;
         benchmark::DoNotOptimize(breaks);
     }
