@@ -1,6 +1,8 @@
+#include "app/QtTranslations.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication application(argc, argv);
+    // The file dialog and the message box speak the user's language, as the rest of the window does.
+    installQtTranslations(application, QLocale());
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
     TForm1 Form1;
     Form1.show();

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <stdexcept>
+#include <array>
+#include <cstddef>
+#include <iterator>
 
 // The chart's four axes. The series is drawn against Left (values) and Bottom (X); Right and Top
-// carry no points but take part in every zoom, as the chart always had them.
+// carry no points but take part in every percentage zoom, so their ranges move with the others.
 enum class Axis { Left, Right, Top, Bottom };
 
 inline constexpr Axis AllAxes[] = {Axis::Left, Axis::Right, Axis::Top, Axis::Bottom};
@@ -15,8 +17,13 @@ struct AxisRange {
     friend bool operator==(const AxisRange&, const AxisRange&) = default;
 };
 
-// Every failure of the chart: the text is what the user is shown.
-class ChartError : public std::runtime_error {
+// One value for each axis, looked up by the axis itself.
+template<typename T>
+class PerAxis {
 public:
-    using std::runtime_error::runtime_error;
+    T& operator[](Axis axis) { return m_values[static_cast<std::size_t>(axis)]; }
+    const T& operator[](Axis axis) const { return m_values[static_cast<std::size_t>(axis)]; }
+
+private:
+    std::array<T, std::size(AllAxes)> m_values{};
 };

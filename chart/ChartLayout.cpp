@@ -21,34 +21,14 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
 
 }
 
-std::size_t firstPointAtOrBeyond(const LineSeries& series, const ScaleMap& bottomMap, std::size_t first,
-                                 std::size_t last, long double pixel)
-{
-    // Galloping from `first`: the answer is usually near, and nearby X values share cache lines.
-    std::size_t step = 1;
-    while (first + step <= last && bottomMap.toPixel(series.x(first + step - 1)) < pixel) {
-        first += step;
-        step *= 2;
-    }
-    last = std::min(last, first + step - 1);
-    while (first < last) {
-        const std::size_t middle = first + (last - first) / 2;
-        if (bottomMap.toPixel(series.x(middle)) < pixel)
-            first = middle + 1;
-        else
-            last = middle;
-    }
-    return first;
-}
-
 std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleMap& bottomMap, double leftPx,
                                           double rightPx, const std::function<double(std::size_t)>& widthPxOf,
                                           std::size_t exactLimit)
 {
     std::vector<std::size_t> picked;
     const std::size_t n = series.count();
-    const std::size_t first = firstPointAtOrBeyond(series, bottomMap, 0, n, leftPx - 0.5L);
-    const std::size_t end = firstPointAtOrBeyond(series, bottomMap, first, n, std::nextafter(rightPx + 0.5, INFINITY));
+    const std::size_t first = series.firstPointAtOrBeyond(bottomMap, 0, n, leftPx - 0.5L);
+    const std::size_t end = series.firstPointAtOrBeyond(bottomMap, first, n, std::nextafter(rightPx + 0.5, INFINITY));
     const bool exact = end - first <= exactLimit;
 
     long double lastRight = -INFINITY;
@@ -61,7 +41,7 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
             picked.push_back(i);
             lastRight = centre + halfWidth;
             if (!exact)
-                i = std::max(i + 1, firstPointAtOrBeyond(series, bottomMap, i + 1, end, lastRight - 0.5L));
+                i = std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, end, lastRight - 0.5L));
             else
                 ++i;
         } else if (exact) {
@@ -69,7 +49,7 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
         } else {
             // Needs to sit further right by the overlap; a label of similar width there would clear.
             const long double needed = centre + (lastRight - left);
-            i = std::max(i + 1, firstPointAtOrBeyond(series, bottomMap, i + 1, end, needed - 0.5L));
+            i = std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, end, needed - 0.5L));
         }
     }
     return picked;

@@ -72,9 +72,5 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
                                           double rightPx, const std::function<double(std::size_t)>& widthPxOf,
                                           std::size_t exactLimit);
 
-// The first point index in [first, last) whose X maps at or beyond `pixel` (X ascending).
-std::size_t firstPointAtOrBeyond(const LineSeries& series, const ScaleMap& bottomMap, std::size_t first,
-                                 std::size_t last, long double pixel);
-
 // A plain-text summary of a layout (rectangles, labels, legend rows) for the tests to compare.
 QString describe(const ChartLayout& layout);

@@ -3,7 +3,6 @@
 #include "chart/LinePath.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,35 +25,22 @@ TextMetrics metricsFor(const QFont& font)
     return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
 }
 
-QChar firstCharOr(const QString& text, QChar fallback)
-{
-    return text.size() == 1 ? text.front() : fallback;
-}
-
 }
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
     , m_series(this)
-    , m_title(defaultTitleText())
     , m_chartFont(chartFont())
     , m_titleFont(chartFont())
 {
-    const QLocale locale;
-    m_separators = {firstCharOr(locale.decimalPoint(), u'.'), firstCharOr(locale.groupSeparator(), u',')};
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-QString LineChartWidget::defaultTitleText()
-{
-    return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
 }
 
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
 {
-    Viewport::AutoRanges ranges{};
-    ranges[Viewport::index(Axis::Left)] = m_series.yRange();
-    ranges[Viewport::index(Axis::Bottom)] = m_series.xRange();
+    Viewport::AutoRanges ranges;
+    ranges[Axis::Left] = m_series.yRange();
+    ranges[Axis::Bottom] = m_series.xRange();
     return ranges;
 }
 
@@ -66,6 +52,8 @@ AxisRange LineChartWidget::axisRange(Axis axis) const
 void LineChartWidget::zoomPercent(double percent)
 {
     m_viewport.zoomPercent(percent, automaticRanges());
+    // Painted before returning, not merely scheduled: a zoom pressed during a load's pause shows at
+    // once, and the zoom buttons never leave the counter ahead of the picture.
     repaint();
 }
 
@@ -197,10 +185,10 @@ bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) cons
 
 void LineChartWidget::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    const ChartLayout layout = currentLayout();
     if (m_dragButton != Qt::NoButton)
         return;
+    const QPoint point = event->position().toPoint();
+    const ChartLayout layout = currentLayout();
     if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
         m_dragButton = Qt::LeftButton;
     } else if (event->button() == Qt::RightButton && layout.plot.contains(point)) {

@@ -39,11 +39,12 @@ public:
     // Moves the content with the mouse by (dx, dy) pixels, as a right drag does.
     void scrollByPixels(int dx, int dy);
 
+    // The chart reads no regional settings of its own: it writes numbers with these separators,
+    // the full stop and the comma until told otherwise, and an empty title until given one.
     void setNumberSeparators(QChar decimal, QChar group);
     NumberSeparators numberSeparators() const { return m_separators; }
     void setTitleText(const QString& text);
     QString titleText() const { return m_title; }
-    static QString defaultTitleText();
 
     // The layout for the current size and state, and its plot area in widget pixels.
     ChartLayout currentLayout() const;

@@ -37,7 +37,8 @@ std::optional<QLineF> clipSegment(Point a, Point b, const QRectF& r)
         if (t0 > t1)
             return std::nullopt;
     }
-    return QLineF(double(a.x + t0 * dx), double(a.y + t0 * dy), double(a.x + t1 * dx), double(a.y + t1 * dy));
+    return QLineF(static_cast<double>(a.x + t0 * dx), static_cast<double>(a.y + t0 * dy),
+                  static_cast<double>(a.x + t1 * dx), static_cast<double>(a.y + t1 * dy));
 }
 
 class SegmentSink {
@@ -73,8 +74,8 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
     columnWidthPx = std::max(columnWidthPx, 1e-3);
 
     // One point either side of the visible range, so the line runs out through the edges.
-    std::size_t first = firstPointAtOrBeyond(series, bottomMap, 0, n, grown.left());
-    std::size_t end = firstPointAtOrBeyond(series, bottomMap, first, n, std::nextafter(grown.right(), INFINITY));
+    std::size_t first = series.firstPointAtOrBeyond(bottomMap, 0, n, grown.left());
+    std::size_t end = series.firstPointAtOrBeyond(bottomMap, first, n, std::nextafter(grown.right(), INFINITY));
     first = first > 0 ? first - 1 : 0;
     end = std::min(n, end + 1);
     if (end - first < 2)
@@ -84,7 +85,7 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         return Point{bottomMap.toPixel(series.x(i)), leftMap.toPixel(series.y(i))};
     };
     const double columns = std::max(1.0, clip.width() / columnWidthPx);
-    if (double(end - first) <= 2 * columns) {
+    if (static_cast<double>(end - first) <= 2 * columns) {
         segments.reserve(end - first);
         Point previous = at(first);
         for (std::size_t i = first + 1; i < end; ++i) {
@@ -95,14 +96,16 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         return path;
     }
 
-    segments.reserve(std::size_t(2 * columns) + 8);
+    segments.reserve(static_cast<std::size_t>(2 * columns) + 8);
     std::vector<ColumnStroke> strokes;
-    strokes.reserve(std::size_t(columns) + 8);
+    strokes.reserve(static_cast<std::size_t>(columns) + 8);
     // Whole device pixels, top row of the smallest y to bottom row of the largest, as a line covers.
     // Strokes are clipped to the plot exactly, so they can be filled without a clip on the painter.
     const auto row = [&](long double y) {
-        const long double inside = std::clamp<long double>(y, clip.top(), clip.bottom() - columnWidthPx);
-        return (long long)std::floor(inside / columnWidthPx);
+        // A clip shorter than one device pixel has a single row: its top.
+        const long double lowestTop = std::max<long double>(clip.top(), clip.bottom() - columnWidthPx);
+        const long double inside = std::clamp<long double>(y, clip.top(), lowestTop);
+        return static_cast<long long>(std::floor(inside / columnWidthPx));
     };
     std::optional<Point> previousLast;
     std::size_t i = first;
@@ -110,7 +113,7 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         const Point start = at(i);
         const long double column = std::floor((start.x - clip.left()) / columnWidthPx);
         const long double columnEnd = clip.left() + (column + 1) * columnWidthPx;
-        const std::size_t next = std::max(i + 1, firstPointAtOrBeyond(series, bottomMap, i + 1, end, columnEnd));
+        const std::size_t next = std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, end, columnEnd));
         if (previousLast)
             sink.add(*previousLast, start);
         const Point last = at(next - 1);
@@ -118,7 +121,7 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
             const auto [lo, hi] = series.yMinMax(i, next);
             const long double a = leftMap.toPixel(lo);
             const long double b = leftMap.toPixel(hi);
-            strokes.push_back({(long long)column, row(std::min(a, b)), row(std::max(a, b)) + 1});
+            strokes.push_back({static_cast<long long>(column), row(std::min(a, b)), row(std::max(a, b)) + 1});
         }
         previousLast = last;
         i = next;
@@ -137,25 +140,27 @@ std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, do
         pixels += stroke.bottomRow - stroke.topRow;
         lowestRow = columns.empty() ? stroke.topRow : std::min(lowestRow, stroke.topRow);
         highestRow = columns.empty() ? stroke.bottomRow : std::max(highestRow, stroke.bottomRow);
-        columns.emplace_back(left + double(stroke.column) * columnWidthPx, double(stroke.topRow) * columnWidthPx,
-                             columnWidthPx, double(stroke.bottomRow - stroke.topRow) * columnWidthPx);
+        columns.emplace_back(left + static_cast<double>(stroke.column) * columnWidthPx,
+                             static_cast<double>(stroke.topRow) * columnWidthPx, columnWidthPx,
+                             static_cast<double>(stroke.bottomRow - stroke.topRow) * columnWidthPx);
     }
     if (strokes.empty())
         return columns;
 
     // The same pixels as horizontal runs. Only the rows where a stroke differs from its left
     // neighbour open or close a run, so this costs what the strokes' ends cost, not their pixels.
-    std::vector<long long> runStart(std::size_t(highestRow - lowestRow), 0);
+    std::vector<long long> runStart(static_cast<std::size_t>(highestRow - lowestRow), 0);
     std::vector<QRectF> rows;
     const auto openRows = [&](long long from, long long to, long long column) {
         for (long long r = from; r < to; ++r)
-            runStart[std::size_t(r - lowestRow)] = column;
+            runStart[static_cast<std::size_t>(r - lowestRow)] = column;
     };
     const auto closeRows = [&](long long from, long long to, long long column) {
         for (long long r = from; r < to; ++r) {
-            const long long begin = runStart[std::size_t(r - lowestRow)];
-            rows.emplace_back(left + double(begin) * columnWidthPx, double(r) * columnWidthPx,
-                              double(column - begin) * columnWidthPx, columnWidthPx);
+            const long long begin = runStart[static_cast<std::size_t>(r - lowestRow)];
+            rows.emplace_back(left + static_cast<double>(begin) * columnWidthPx,
+                              static_cast<double>(r) * columnWidthPx,
+                              static_cast<double>(column - begin) * columnWidthPx, columnWidthPx);
         }
     };
     ColumnStroke previous{strokes.front().column - 1, 0, 0};
@@ -174,9 +179,9 @@ std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, do
         if (current.topRow >= current.bottomRow)
             current = {current.column, 0, 0};
         previous = current;
-        if (rows.size() * 4 > std::size_t(pixels))
+        if (rows.size() * 4 > static_cast<std::size_t>(pixels))
             return columns;  // Short strokes: filling columns is the cheaper way.
     }
     // A painter fills a pixel row of a rectangle at a time, so fewer rows drawn is less work.
-    return rows.size() * 4 <= std::size_t(pixels) ? rows : columns;
+    return rows.size() * 4 <= static_cast<std::size_t>(pixels) ? rows : columns;
 }

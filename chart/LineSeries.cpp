@@ -27,18 +27,25 @@ void LineSeries::append(double x, double y, QStringView label)
     if (!m_x.empty() && x < m_x.back())
         throw ChartError("Chart points must be added in ascending X order");
 
-    const std::size_t length = std::min(std::size_t(label.size()), MaxLabelLength);
-    std::size_t start = 0;
+    // Room first in every array, then the writes, which cannot fail: a failed allocation leaves
+    // the arrays in step and the series as it was.
+    const std::size_t index = m_x.size();
+    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
+    const std::size_t start = length > 0 ? m_labelText.prepareRun(length) : 0;
+    m_labelSpan.reserve(index + 1);
+    m_x.reserve(index + 1);
+    m_y.reserve(index + 1);
+    makeRoomInSummaries(index);
+
     if (length > 0) {
-        start = m_labelText.reserveRun(length);
         std::copy(label.utf16(), label.utf16() + length, m_labelText.data(start));
-        m_labelText.commit(length);
+        m_labelText.commitRun(start, length);
     }
     m_labelSpan.push_back(std::uint64_t(start) << LengthBits | length);
     m_x.push_back(x);
     m_y.push_back(y);
 
-    if (m_x.size() == 1) {
+    if (index == 0) {
         m_xRange = {x, x};
         m_yRange = {y, y};
     } else {
@@ -46,20 +53,40 @@ void LineSeries::append(double x, double y, QStringView label)
         m_yRange.min = std::min(m_yRange.min, y);
         m_yRange.max = std::max(m_yRange.max, y);
     }
-    if (m_x.size() % BlockSize == 0)
-        addToSummaries(m_x.size() - 1);
+    addToSummaries(index);
     if (m_owner)
         m_owner->update();
 }
 
+void LineSeries::makeRoomInSummaries(std::size_t index)
+{
+    // The levels that point `index` completes a block of, as addToSummaries() will walk them.
+    std::size_t levels = 0;
+    for (std::size_t end = index + 1; end % BlockSize == 0; end /= BlockSize)
+        ++levels;
+    if (levels > m_blocks.size())
+        m_blocks.reserve(levels);
+    for (std::size_t level = 0; level < levels; ++level) {
+        if (level < m_blocks.size()) {
+            auto& blocks = m_blocks[level];
+            if (blocks.size() == blocks.capacity())
+                blocks.reserve(2 * blocks.size() + 1);
+        }
+    }
+    // A new level starts with one block; its room is made before the level joins the others.
+    while (m_blocks.size() < levels) {
+        std::vector<std::pair<double, double>> level;
+        level.reserve(1);
+        m_blocks.push_back(std::move(level));
+    }
+}
+
 void LineSeries::addToSummaries(std::size_t index)
 {
-    // Called when a block of 16 points completes; each level above completes in turn.
+    // Each completed block of 16 points is summarised; each level above completes in turn.
     std::size_t level = 0;
     std::size_t end = index + 1;  // Points or blocks of the level below, all complete.
     while (end % BlockSize == 0) {
-        if (m_blocks.size() <= level)
-            m_blocks.emplace_back();
         std::pair<double, double> summary{INFINITY, -INFINITY};
         if (level == 0) {
             for (std::size_t i = end - BlockSize; i < end; ++i)
@@ -98,6 +125,26 @@ std::pair<double, double> LineSeries::yMinMax(std::size_t first, std::size_t las
         hi >>= BlockShift;
     }
     return result;
+}
+
+std::size_t LineSeries::firstPointAtOrBeyond(const ScaleMap& bottomMap, std::size_t first, std::size_t last,
+                                             long double pixel) const
+{
+    // Galloping from `first`: the answer is usually near, and nearby X values share cache lines.
+    std::size_t step = 1;
+    while (first + step <= last && bottomMap.toPixel(x(first + step - 1)) < pixel) {
+        first += step;
+        step *= 2;
+    }
+    last = std::min(last, first + step - 1);
+    while (first < last) {
+        const std::size_t middle = first + (last - first) / 2;
+        if (bottomMap.toPixel(x(middle)) < pixel)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return first;
 }
 
 QString LineSeries::label(std::size_t index) const

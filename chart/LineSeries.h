@@ -1,7 +1,9 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/ChartError.h"
 #include "chart/ChunkedArray.h"
+#include "chart/ScaleMap.h"
 
 #include <QString>
 #include <QStringView>
@@ -46,8 +48,12 @@ public:
     // The smallest and largest Y of the points first..last-1 (first < last <= count()), in time
     // logarithmic in the span, so a pixel column of a million points costs no more than one of ten.
     std::pair<double, double> yMinMax(std::size_t first, std::size_t last) const;
+    // The first point index in [first, last) whose X maps at or beyond `pixel` on `bottomMap`.
+    std::size_t firstPointAtOrBeyond(const ScaleMap& bottomMap, std::size_t first, std::size_t last,
+                                     long double pixel) const;
 
 private:
+    void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
 
     QWidget* m_owner = nullptr;

@@ -23,15 +23,16 @@ Scale computeScale(AxisRange range, double lengthPx, double minSpacingPx)
         if (step >= wanted * (1 - 1e-12L))
             break;
     }
-    scale.step = double(step);
+    scale.step = static_cast<double>(step);
 
     const long double first = std::ceil(lo / step - 1e-9L);
     const long double last = std::floor(hi / step + 1e-9L);
     // The count is bounded by the length, so a step below the values' precision cannot hang us.
-    const long double count = std::min(last - first + 1, (long double)std::floor(lengthPx / minSpacingPx) + 2);
+    const long double count =
+        std::min(last - first + 1, static_cast<long double>(std::floor(lengthPx / minSpacingPx)) + 2);
     for (long double k = 0; k < count; ++k) {
-        const double value = double((first + k) * step);
-        if (value < double(lo) || value > double(hi))
+        const double value = static_cast<double>((first + k) * step);
+        if (value < static_cast<double>(lo) || value > static_cast<double>(hi))
             continue;
         if (!scale.values.empty() && value <= scale.values.back())
             continue;

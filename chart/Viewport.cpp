@@ -10,7 +10,7 @@ constexpr double NarrowestRange = 1e-10;
 
 double checkedDouble(long double value)
 {
-    const double narrowed = double(value);
+    const double narrowed = static_cast<double>(value);
     if (!std::isfinite(narrowed))
         throw ChartError("Floating point overflow");
     return narrowed;
@@ -29,7 +29,7 @@ AxisRange zoomByPercent(AxisRange range, double percent)
     if (!std::isfinite(percent))
         throw ChartError("Invalid floating point operation");
     // Extended precision, so that a range spanning most of the doubles still has a width.
-    const long double d = ((long double)range.max - range.min) * (percent - 100) * 0.01L;
+    const long double d = (static_cast<long double>(range.max) - range.min) * (percent - 100) * 0.01L;
     double lo = checkedDouble(range.min + d);
     double hi = checkedDouble(range.max - d);
     if (lo > hi)
@@ -41,18 +41,18 @@ AxisRange zoomByPercent(AxisRange range, double percent)
 
 void Viewport::setRange(Axis axis, AxisRange range)
 {
-    State& state = m_axes[index(axis)];
+    State& state = m_axes[axis];
     state.automatic = false;
     state.fixed = range;
 }
 
 void Viewport::zoomPercent(double percent, const AutoRanges& automatic)
 {
-    std::array<AxisRange, 4> zoomed{};
+    PerAxis<AxisRange> zoomed;
     for (const Axis axis : AllAxes)
-        zoomed[index(axis)] = zoomByPercent(range(axis, automatic), percent);
+        zoomed[axis] = zoomByPercent(range(axis, automatic), percent);
     for (const Axis axis : AllAxes)
-        setRange(axis, zoomed[index(axis)]);
+        setRange(axis, zoomed[axis]);
 }
 
 void Viewport::zoomToPixels(const ScaleMap& bottom, const ScaleMap& left, double leftPx, double topPx,
@@ -79,8 +79,8 @@ void Viewport::scrollByPixels(const ScaleMap& bottom, const ScaleMap& left, doub
 
 void Viewport::restore()
 {
-    for (State& state : m_axes)
-        state.automatic = true;
+    for (const Axis axis : AllAxes)
+        m_axes[axis].automatic = true;
 }
 
 DragAction classifyDrag(int pressX, int pressY, int releaseX, int releaseY)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/ChartError.h"
 #include "chart/ScaleMap.h"
 
-#include <array>
 
 // The percentage zoom of one range by p percent: each end moves inwards by (max - min) *
 // (p - 100) %, so 105 shows the middle 90 % and 95 shows 110 %. Ends that cross are swapped, and
@@ -15,13 +15,13 @@ AxisRange zoomByPercent(AxisRange range, double percent);
 // by the caller) or fixed by a zoom or scroll until automatic scaling is restored.
 class Viewport {
 public:
-    using AutoRanges = std::array<AxisRange, 4>;  // Indexed by Axis.
+    using AutoRanges = PerAxis<AxisRange>;
 
-    bool isAutomatic(Axis axis) const { return m_axes[index(axis)].automatic; }
+    bool isAutomatic(Axis axis) const { return m_axes[axis].automatic; }
     AxisRange range(Axis axis, const AutoRanges& automatic) const
     {
-        const State& state = m_axes[index(axis)];
-        return state.automatic ? automatic[index(axis)] : state.fixed;
+        const State& state = m_axes[axis];
+        return state.automatic ? automatic[axis] : state.fixed;
     }
     void setRange(Axis axis, AxisRange range);
 
@@ -36,14 +36,12 @@ public:
     // Every axis scales automatically again, as before the first zoom.
     void restore();
 
-    static constexpr std::size_t index(Axis axis) { return static_cast<std::size_t>(axis); }
-
 private:
     struct State {
         bool automatic = true;
         AxisRange fixed;
     };
-    std::array<State, 4> m_axes{};
+    PerAxis<State> m_axes;
 };
 
 // What a left-button press and release mean: a drag down and to the right by more than 16 pixels

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -66,8 +67,8 @@ void CheckLayoutAndPath(const LineSeries& series, const Viewport& viewport, QSiz
                         NumberSeparators separators, double columnWidthPx)
 {
     Viewport::AutoRanges automatic{};
-    automatic[Viewport::index(Axis::Left)] = series.yRange();
-    automatic[Viewport::index(Axis::Bottom)] = series.xRange();
+    automatic[Axis::Left] = series.yRange();
+    automatic[Axis::Bottom] = series.xRange();
     const ChartLayout layout = layoutChart(series, viewport.range(Axis::Bottom, automatic),
                                            viewport.range(Axis::Left, automatic), size, text, separators,
                                            QStringLiteral("Title"));
@@ -86,8 +87,16 @@ void CheckLayoutAndPath(const LineSeries& series, const Viewport& viewport, QSiz
     FUZZ_CHECK(path.segments.size() < std::max<std::size_t>(series.count(), 1));
     for (const QLineF& segment : path.segments) {
         for (const QPointF& end : {segment.p1(), segment.p2()}) {
-            FUZZ_CHECK(Within(end.x(), grown.left(), grown.right(), slack));
-            FUZZ_CHECK(Within(end.y(), grown.top(), grown.bottom(), slack));
+            if (!Within(end.x(), grown.left(), grown.right(), slack) || !Within(end.y(), grown.top(), grown.bottom(), slack)) {
+                std::fprintf(stderr, "segment end (%.17g, %.17g) outside (%g, %g)-(%g, %g); %zu points\n", end.x(), end.y(),
+                             grown.left(), grown.top(), grown.right(), grown.bottom(), series.count());
+                for (std::size_t i = 0; i < series.count() && i < 40; ++i)
+                    std::fprintf(stderr, "  point %zu: %.17g, %.17g\n", i, series.x(i), series.y(i));
+                const AxisRange x = layout.bottomMap.range();
+                const AxisRange y = layout.leftMap.range();
+                std::fprintf(stderr, "  bottom %.17g..%.17g left %.17g..%.17g\n", x.min, x.max, y.min, y.max);
+                FuzzFailure("segment ends lie in the plot area grown by a pixel");
+            }
         }
     }
     for (const QRectF& fill : path.fills) {
@@ -140,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int operations = input.ConsumeIntegralInRange<int>(0, 12);
     for (int i = 0; i < operations; ++i) {
         Viewport::AutoRanges automatic{};
-        automatic[Viewport::index(Axis::Left)] = series.yRange();
-        automatic[Viewport::index(Axis::Bottom)] = series.xRange();
+        automatic[Axis::Left] = series.yRange();
+        automatic[Axis::Bottom] = series.xRange();
         const ChartLayout layout =
             layoutChart(series, viewport.range(Axis::Bottom, automatic), viewport.range(Axis::Left, automatic),
                         widgetSize, text, separators, QString());

@@ -17,100 +17,128 @@ constexpr long double PowersOfTen[ExactPowers + 1] = {
     1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
 };
 
-}  // namespace
+// The parts of a number text, as the grammar finds them; the digits point into the text.
+struct ScannedNumber {
+    bool negative = false;
+    std::string_view integerDigits;
+    std::string_view fractionDigits;
+    long long exponent = 0;  // Saturated: anything that large is out of range anyway.
+};
 
-std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
+std::string_view TakeDigits(const char*& p, const char* end)
 {
+    const char* const start = p;
+    while (p != end && IsDigit(*p))
+        ++p;
+    return {start, static_cast<std::size_t>(p - start)};
+}
+
+// Checks the grammar of a number text and finds its parts; nothing when the text is no number.
+std::optional<ScannedNumber> ScanNumber(std::string_view text, char decimalSeparator)
+{
+    ScannedNumber number;
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end && *p == ' ')
         ++p;
-    bool negative = false;
     if (p != end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+        number.negative = *p++ == '-';
 
-    const char* const integerDigits = p;
-    while (p != end && IsDigit(*p))
-        ++p;
-    const char* const integerEnd = p;
-    const char* fractionDigits = p;
-    const char* fractionEnd = p;
+    number.integerDigits = TakeDigits(p, end);
     bool hasSeparator = false;
     if (p != end && *p == decimalSeparator) {
         hasSeparator = true;
-        fractionDigits = ++p;
-        while (p != end && IsDigit(*p))
-            ++p;
-        fractionEnd = p;
+        ++p;
+        number.fractionDigits = TakeDigits(p, end);
     }
     // A lone separator reads as 0, but empty text and a lone sign are no number.
-    if (integerDigits == integerEnd && !hasSeparator)
+    if (number.integerDigits.empty() && !hasSeparator)
         return std::nullopt;
 
-    // The exponent needs no digits ("1E" reads as 1). Saturated: such exponents are out of range anyway.
-    long long exponent = 0;
+    // The exponent needs no digits ("1E" reads as 1).
     if (p != end && (*p == 'E' || *p == 'e')) {
         ++p;
         bool negativeExponent = false;
         if (p != end && (*p == '+' || *p == '-'))
             negativeExponent = *p++ == '-';
-        while (p != end && IsDigit(*p)) {
-            if (exponent < 1'000'000'000)
-                exponent = exponent * 10 + (*p - '0');
-            ++p;
+        for (const char digit : TakeDigits(p, end)) {
+            if (number.exponent < 1'000'000'000)
+                number.exponent = number.exponent * 10 + (digit - '0');
         }
         if (negativeExponent)
-            exponent = -exponent;
+            number.exponent = -number.exponent;
     }
     while (p != end && *p == ' ')
         ++p;
     if (p != end)
         return std::nullopt;
+    return number;
+}
 
-    const std::size_t integerCount = integerEnd - integerDigits;
-    const std::size_t fractionCount = fractionEnd - fractionDigits;
-    long double value;
-    // Most figures have a few digits: they fit 64 bits exactly, and one correctly rounded operation
-    // in extended precision gives the value.
-    const long long scale = exponent - static_cast<long long>(fractionCount);
-    if (integerCount + fractionCount <= 19 && scale >= -ExactPowers && scale <= ExactPowers) {
-        std::uint64_t significand = 0;
-        for (const char* d = integerDigits; d != integerEnd; ++d)
-            significand = significand * 10 + static_cast<std::uint64_t>(*d - '0');
-        for (const char* d = fractionDigits; d != fractionEnd; ++d)
-            significand = significand * 10 + static_cast<std::uint64_t>(*d - '0');
-        value = static_cast<long double>(significand);
-        value = scale < 0 ? value / PowersOfTen[-scale] : value * PowersOfTen[scale];
-    } else {
-        // The rare long or far-off number goes through the library's correctly rounded reader.
-        // Where the first non-zero digit stands tells an underflow from an overflow.
-        long long firstDigitPower = 0;
-        bool seenNonZero = false;
-        for (const char* d = integerDigits; d != integerEnd && !seenNonZero; ++d) {
-            seenNonZero = *d != '0';
-            firstDigitPower = exponent + static_cast<long long>(integerEnd - d) - 1;
-        }
-        for (const char* d = fractionDigits; d != fractionEnd && !seenNonZero; ++d) {
-            seenNonZero = *d != '0';
-            firstDigitPower = exponent - static_cast<long long>(d - fractionDigits) - 1;
-        }
-        if (!seenNonZero)
-            return negative ? -0.0 : 0.0;
-        std::string normal = integerDigits == integerEnd ? std::string("0") : std::string(integerDigits, integerEnd);
-        normal += '.';
-        normal.append(fractionDigits, fractionEnd);
-        normal += 'e';
-        normal += std::to_string(exponent);
-        const std::from_chars_result parsed = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-        if (parsed.ec == std::errc::result_out_of_range)
-            value = firstDigitPower < 0 ? 0.0L : HUGE_VALL;
-        else if (parsed.ec != std::errc() || parsed.ptr != normal.data() + normal.size())
-            return std::nullopt;
-    }
-    if (value > static_cast<long double>(DBL_MAX))
+// Most figures have a few digits: they fit 64 bits exactly, and one correctly rounded operation
+// in extended precision gives the value. Nothing when the number is too long or too far off.
+std::optional<long double> ExactShortValue(const ScannedNumber& number)
+{
+    const long long scale = number.exponent - static_cast<long long>(number.fractionDigits.size());
+    if (number.integerDigits.size() + number.fractionDigits.size() > 19 || scale < -ExactPowers
+        || scale > ExactPowers)
         return std::nullopt;
-    const double stored = static_cast<double>(value);
-    return negative ? -stored : stored;
+    std::uint64_t significand = 0;
+    for (const char digit : number.integerDigits)
+        significand = significand * 10 + static_cast<std::uint64_t>(digit - '0');
+    for (const char digit : number.fractionDigits)
+        significand = significand * 10 + static_cast<std::uint64_t>(digit - '0');
+    const long double value = static_cast<long double>(significand);
+    return scale < 0 ? value / PowersOfTen[-scale] : value * PowersOfTen[scale];
+}
+
+// The rare long or far-off number goes through the library's correctly rounded reader. An
+// underflow becomes 0 and an overflow infinity; where the first non-zero digit stands tells them
+// apart. Nothing when the library cannot read it.
+std::optional<long double> LibraryValue(const ScannedNumber& number)
+{
+    long long firstDigitPower = 0;
+    bool seenNonZero = false;
+    const std::string_view integer = number.integerDigits;
+    const std::string_view fraction = number.fractionDigits;
+    for (std::size_t i = 0; i < integer.size() && !seenNonZero; ++i) {
+        seenNonZero = integer[i] != '0';
+        firstDigitPower = number.exponent + static_cast<long long>(integer.size() - i) - 1;
+    }
+    for (std::size_t i = 0; i < fraction.size() && !seenNonZero; ++i) {
+        seenNonZero = fraction[i] != '0';
+        firstDigitPower = number.exponent - static_cast<long long>(i) - 1;
+    }
+    if (!seenNonZero)
+        return 0.0L;
+    std::string normal = integer.empty() ? std::string("0") : std::string(integer);
+    normal += '.';
+    normal += fraction;
+    normal += 'e';
+    normal += std::to_string(number.exponent);
+    long double value;
+    const std::from_chars_result parsed = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+    if (parsed.ec == std::errc::result_out_of_range)
+        return firstDigitPower < 0 ? 0.0L : HUGE_VALL;
+    if (parsed.ec != std::errc() || parsed.ptr != normal.data() + normal.size())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
+{
+    const std::optional<ScannedNumber> number = ScanNumber(text, decimalSeparator);
+    if (!number)
+        return std::nullopt;
+    std::optional<long double> magnitude = ExactShortValue(*number);
+    if (!magnitude)
+        magnitude = LibraryValue(*number);
+    if (!magnitude || *magnitude > static_cast<long double>(DBL_MAX))
+        return std::nullopt;
+    const double stored = static_cast<double>(*magnitude);
+    return number->negative ? -stored : stored;
 }
 
 double AddFigure(double runningTotal, double figure)

@@ -107,6 +107,11 @@ private:
 
 }  // namespace
 
+QString ChartTitleText()
+{
+    return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
+}
+
 QString ErrorReportText(const QString& failureText)
 {
     if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
@@ -137,6 +142,7 @@ TForm1::TForm1(QWidget* parent)
     Chart1 = new LineChartWidget(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setFocusPolicy(Qt::NoFocus);
+    Chart1->setTitleText(ChartTitleText());
     Series1 = &Chart1->series();
 
     Panel1 = new QFrame(this);

@@ -19,8 +19,11 @@ class QPushButton;
 class QToolButton;
 
 // The program's title as the desktop knows it: the taskbar button and every error report's caption.
-// It lacks the final letter of the window caption, as it always has.
+// It lacks the final letter of the window caption; users know the program by both names.
 inline constexpr const char* ApplicationTitle = "Quellbrook Global Statistic";
+
+// The line written over the chart: the product's name and who made it.
+QString ChartTitleText();
 
 // The main window: the chart above, the bottom panel with the load button, the summary texts, the
 // zoom controls and the show-drawing box.

@@ -4,6 +4,7 @@
 #include "chart/LineChartWidget.h"
 #include "logic/StatisticsLoad.h"
 #include "ui/DisplayText.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QImage>
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     try {
         LineChartWidget chart;
         chart.setNumberSeparators(QChar(QLatin1Char(options.separator)), options.separator == ',' ? u'\u00a0' : u',');
+        chart.setTitleText(ChartTitleText());
         chart.resize(options.width, options.height);
         WorkingLines lines;
         StatisticsLoad load(lines, options.file, options.separator);

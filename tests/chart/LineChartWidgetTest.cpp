@@ -239,7 +239,14 @@ TEST(LineChartWidget, PercentZoomOnTheEmptyChartFixesTheFloorRange)
     }
     chart.restoreAutoScale();
     EXPECT_EQ(chart.axisRange(Axis::Left), (AxisRange{50, 70}));
-    EXPECT_EQ(chart.titleText().left(28), QStringLiteral("Quellbrook Global Statistics"));
+}
+
+TEST(LineChartWidget, HoldsNoTitleAndNoRegionalSettingsOfItsOwn)
+{
+    LineChartWidget chart;
+    EXPECT_EQ(chart.titleText(), QString());
+    EXPECT_EQ(chart.numberSeparators().decimal, u'.');
+    EXPECT_EQ(chart.numberSeparators().group, u',');
 }
 
 }

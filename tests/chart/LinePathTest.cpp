@@ -87,6 +87,21 @@ TEST(BuildLinePath, ManyPointsFillEachPixelColumnFromItsSmallestToItsLargestValu
     }
 }
 
+TEST(BuildLinePath, APlotShorterThanOnePixelFillsItsOneRow)
+{
+    // A window shrunk until the plot is half a pixel high: every column is the plot's top row.
+    LineSeries series;
+    for (int i = 0; i < 1000; ++i)
+        series.append(i, i % 2, u"");
+    const QRectF flat(0, 10, 100, 0.5);
+    const LinePath path = buildLinePath(series, ScaleMap({0, 999}, 0, 100), ScaleMap({0, 1}, 10.5, 10), flat, 1);
+    ASSERT_FALSE(path.fills.empty());
+    for (const QRectF& fill : path.fills) {
+        EXPECT_EQ(fill.top(), 10);
+        EXPECT_EQ(fill.height(), 1);
+    }
+}
+
 TEST(FillsForStrokes, CoverExactlyTheStrokesPixelsEitherWay)
 {
     std::mt19937 random(3);

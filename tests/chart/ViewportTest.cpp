@@ -51,15 +51,15 @@ TEST(ZoomByPercent, RefusesResultsBeyondTheDoubles)
 TEST(Viewport, ZoomBeforeAnyPointFixesEveryAxisAtTheFloor)
 {
     Viewport viewport;
-    const Viewport::AutoRanges empty{};
+    const Viewport::AutoRanges empty;
     viewport.zoomPercent(105, empty);
     for (const Axis axis : AllAxes) {
         EXPECT_FALSE(viewport.isAutomatic(axis));
         expectRangeNear(viewport.range(axis, empty), {0, 1e-10});
     }
     // Points arriving later do not move a fixed axis; restoring brings their range back.
-    Viewport::AutoRanges withPoints{};
-    withPoints[Viewport::index(Axis::Left)] = {3, 9};
+    Viewport::AutoRanges withPoints;
+    withPoints[Axis::Left] = {3, 9};
     expectRangeNear(viewport.range(Axis::Left, withPoints), {0, 1e-10});
     viewport.restore();
     for (const Axis axis : AllAxes)
@@ -70,9 +70,9 @@ TEST(Viewport, ZoomBeforeAnyPointFixesEveryAxisAtTheFloor)
 TEST(Viewport, ZoomIsAllOrNothing)
 {
     Viewport viewport;
-    Viewport::AutoRanges ranges{};
-    ranges[Viewport::index(Axis::Left)] = {0, 100};
-    ranges[Viewport::index(Axis::Bottom)] = {-1e308, 1e308};
+    Viewport::AutoRanges ranges;
+    ranges[Axis::Left] = {0, 100};
+    ranges[Axis::Bottom] = {-1e308, 1e308};
     // Left would zoom fine; bottom, last in order, overflows, so nothing changes.
     EXPECT_THROW(viewport.zoomPercent(50, ranges), ChartError);
     for (const Axis axis : AllAxes)
@@ -85,7 +85,7 @@ TEST(Viewport, PixelZoomAndScrollFollowTheMaps)
     const ScaleMap bottom({0, 100}, 0, 200);  // Half a unit per pixel.
     const ScaleMap left({0, 10}, 100, 0);     // Upward, a tenth per pixel.
     viewport.zoomToPixels(bottom, left, 20, 30, 60, 80);
-    const Viewport::AutoRanges none{};
+    const Viewport::AutoRanges none;
     expectRangeNear(viewport.range(Axis::Bottom, none), {10, 30});
     expectRangeNear(viewport.range(Axis::Left, none), {2, 7});
     EXPECT_TRUE(viewport.isAutomatic(Axis::Top));

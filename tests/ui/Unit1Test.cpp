@@ -70,6 +70,7 @@ TEST_F(Form, StartsWithTheDesignTexts)
     EXPECT_EQ(form.CheckBox1->text(), "Показывать прорисовку");
     EXPECT_FALSE(form.CheckBox1->isChecked());
     EXPECT_EQ(form.windowTitle(), "Quellbrook Global Statistics");
+    EXPECT_TRUE(form.Chart1->titleText().startsWith("Quellbrook Global Statistics "));
     EXPECT_EQ(form.Series1->count(), 0u);
     EXPECT_EQ(form.data.count(), 0u);
     EXPECT_EQ(form.SpeedButton1->focusPolicy(), Qt::NoFocus);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, makes a Release build in build-package/ and packs it as a Debian package.
+# Install the result with `sudo apt-get install ./build-package/quellbrook-statistics_*.deb`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+# The package holds only the program, so only the program is built; the tests and tools are not.
+cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build build-package -j "$(nproc)" --target quellbrook-statistics
+cd build-package
+cpack -G DEB

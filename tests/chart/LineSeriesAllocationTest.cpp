@@ -1,0 +1,87 @@
+// Runs every append of a growing series with each of its allocations failing in turn, and checks
+// that a failed append leaves the series exactly as it was and usable.
+#include "chart/LineSeries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+// The allocation that fails: counted down by every operator new while armed.
+long g_allocationsBeforeFailure = -1;
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_allocationsBeforeFailure == 0)
+        throw std::bad_alloc();
+    if (g_allocationsBeforeFailure > 0)
+        --g_allocationsBeforeFailure;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+struct Snapshot {
+    std::size_t count;
+    AxisRange xRange;
+    AxisRange yRange;
+    std::pair<double, double> allYs;
+    QString lastLabel;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+Snapshot snapshotOf(const LineSeries& series)
+{
+    const std::size_t n = series.count();
+    return {n, series.xRange(), series.yRange(), n ? series.yMinMax(0, n) : std::pair<double, double>{},
+            n ? series.label(n - 1) : QString()};
+}
+
+TEST(LineSeriesAllocation, AFailedAppendLeavesTheSeriesAsItWas)
+{
+    LineSeries series;
+    int failures = 0;
+    // 300 points cross the first chunk's growth steps and two levels of min/max blocks.
+    for (int i = 0; i < 300; ++i) {
+        const QString label = QString::number(i) + QString(i % 7, u'x');
+        const double y = (i * 37) % 101 - 50;
+        for (long failAt = 0;; ++failAt) {
+            const Snapshot before = snapshotOf(series);
+            g_allocationsBeforeFailure = failAt;
+            bool appended = false;
+            try {
+                series.append(i, y, label);
+                appended = true;
+            } catch (const std::bad_alloc&) {
+                ++failures;
+            }
+            g_allocationsBeforeFailure = -1;
+            if (appended)
+                break;
+            ASSERT_EQ(snapshotOf(series), before) << "point " << i << ", allocation " << failAt;
+        }
+        ASSERT_EQ(series.count(), std::size_t(i) + 1);
+        ASSERT_EQ(series.label(i), label);
+        ASSERT_EQ(series.y(i), y);
+    }
+    // The min/max blocks agree with a plain scan after all those failures.
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t i = 17; i < 290; ++i)
+        lo = std::min(lo, series.y(i)), hi = std::max(hi, series.y(i));
+    EXPECT_EQ(series.yMinMax(17, 290), std::make_pair(lo, hi));
+    EXPECT_GT(failures, 20) << "the test should have made appends fail";
+}
+
+}  // namespace

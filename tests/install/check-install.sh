@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and checks that exactly the expected files land where a
+# Debian system looks for them, and that the desktop entry, icon and metainfo name one another.
+# Usage: check-install.sh CMAKE BUILD_DIR APPSTREAMCLI
+set -euo pipefail
+cmake=$1
+build=$2
+appstreamcli=$3
+app_id=io.github.quellbrook.statistics
+
+destdir=$(mktemp -d)
+trap 'rm -rf "$destdir"' EXIT
+DESTDIR=$destdir "$cmake" --install "$build" --prefix /usr >/dev/null
+
+expected="usr/bin/quellbrook-statistics
+usr/share/applications/$app_id.desktop
+usr/share/icons/hicolor/scalable/apps/$app_id.svg
+usr/share/metainfo/$app_id.metainfo.xml"
+installed=$(cd "$destdir" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+if [[ "$installed" != "$expected" ]]; then
+    echo "Installed files differ from the expected ones:"
+    diff <(echo "$expected") <(echo "$installed") || true
+    exit 1
+fi
+if [[ ! -x "$destdir/usr/bin/quellbrook-statistics" ]]; then
+    echo "The installed program is not executable."
+    exit 1
+fi
+# A desktop shows a blank square for an entry whose icon it cannot find.
+icon=$(sed -n 's/^Icon=//p' "$destdir/usr/share/applications/$app_id.desktop")
+if [[ ! -f "$destdir/usr/share/icons/hicolor/scalable/apps/$icon.svg" ]]; then
+    echo "The desktop entry's icon \"$icon\" is not installed."
+    exit 1
+fi
+# The tree as a software centre sees it: the metainfo's launchable names the installed desktop entry.
+"$appstreamcli" validate-tree --no-net --strict "$destdir/usr"
