@@ -21,9 +21,17 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
 
 }
 
+double bottomLabelLeft(double centrePx, double widthPx, double edgeLeftPx, double edgeRightPx)
+{
+    const double centred = centrePx - widthPx / 2;
+    if (widthPx >= edgeRightPx - edgeLeftPx)
+        return edgeLeftPx;
+    return std::clamp(centred, edgeLeftPx, edgeRightPx - widthPx);
+}
+
 std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleMap& bottomMap, double leftPx,
                                           double rightPx, const std::function<double(std::size_t)>& widthPxOf,
-                                          std::size_t exactLimit)
+                                          std::size_t exactLimit, double edgeLeftPx, double edgeRightPx)
 {
     std::vector<std::size_t> picked;
     const std::size_t n = series.count();
@@ -34,8 +42,11 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
     long double lastRight = -INFINITY;
     std::size_t i = first;
     while (i < end) {
-        const long double centre = std::round(double(bottomMap.toPixel(series.x(i))));
-        const long double halfWidth = widthPxOf(i) * LabelWidthFactor / 2;
+        const double width = widthPxOf(i);
+        const double point = std::round(static_cast<double>(bottomMap.toPixel(series.x(i))));
+        // The label's centre, moved in from the chart's edges where it would run off them.
+        const long double centre = bottomLabelLeft(point, width, edgeLeftPx, edgeRightPx) + width / 2;
+        const long double halfWidth = width * LabelWidthFactor / 2;
         const long double left = centre - halfWidth;
         if (left >= lastRight) {
             picked.push_back(i);
@@ -55,6 +66,73 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
     return picked;
 }
 
+namespace {
+
+// The points' own labels under the plot, or while there are none, the bottom axis's values.
+std::vector<AxisLabel> bottomAxisLabels(const LineSeries& series, AxisRange bottomRange, const ScaleMap& bottomMap,
+                                        const QRect& plot, int chartWidthPx, const TextMetrics& text,
+                                        NumberSeparators separators)
+{
+    std::vector<AxisLabel> labels;
+    if (series.empty()) {
+        const double spacing = LabelWidthFactor * std::max(text.widthPx(formatScaleNumber(bottomRange.min, separators)),
+                                                           text.widthPx(formatScaleNumber(bottomRange.max, separators)));
+        labels = numericLabels(bottomRange, bottomMap, plot.width(), spacing + 2, separators);
+    } else {
+        const auto widthOf = [&](std::size_t i) { return text.widthPx(series.labelView(i)); };
+        const std::size_t exactLimit = 2 * static_cast<std::size_t>(plot.width());
+        for (const std::size_t i : pickBottomLabels(series, bottomMap, plot.left(), plot.right(), widthOf, exactLimit,
+                                                    0, chartWidthPx))
+            labels.push_back({std::round(static_cast<double>(bottomMap.toPixel(series.x(i)))), series.label(i)});
+    }
+    for (AxisLabel& label : labels)
+        label.textLeftPx = bottomLabelLeft(label.positionPx, text.widthPx(label.text), 0, chartWidthPx);
+    return labels;
+}
+
+}  // namespace
+
+LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
+                          NumberSeparators separators)
+{
+    LegendLayout legend;
+    const int width = size.width();
+    const int textHeight = static_cast<int>(std::ceil(text.heightPx));
+    const int legendTop = size.height() / 10;
+    const int rowHeight = std::max(1, textHeight);
+    const int room = plotBottom + 1 - legendTop - 2 * LegendPaddingPx;
+    const std::size_t rows =
+        room <= 0 ? 0 : std::min<std::size_t>(series.count(), static_cast<std::size_t>(room / rowHeight));
+    if (rows == 0)
+        return legend;
+
+    double textWidth = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        LegendRow row;
+        row.pointIndex = i;
+        row.text = formatScaleNumber(series.y(i), separators);
+        row.text += u' ';
+        row.text += series.labelView(i);
+        textWidth = std::max(textWidth, text.widthPx(row.text));
+        legend.rows.push_back(std::move(row));
+    }
+    // A very long label is cut at the legend's edge rather than squeezing the plot away.
+    const int fixedWidth = 2 * LegendPaddingPx + LegendSymbolPx + LegendPaddingPx;
+    const int legendWidth =
+        std::min(fixedWidth + static_cast<int>(std::ceil(textWidth)), std::max(fixedWidth, width * 2 / 5));
+    const int legendRight = width - ChartMarginPx - LegendShadowPx - 1;
+    const int legendHeight = 2 * LegendPaddingPx + static_cast<int>(rows) * rowHeight;
+    legend.box = QRect(legendRight - legendWidth + 1, legendTop, legendWidth, legendHeight);
+    const int textLeft = legend.box.left() + 2 * LegendPaddingPx + LegendSymbolPx;
+    for (std::size_t i = 0; i < rows; ++i) {
+        LegendRow& row = legend.rows[i];
+        const int rowTop = legendTop + LegendPaddingPx + static_cast<int>(i) * rowHeight;
+        row.textRect = QRect(textLeft, rowTop, legend.box.right() - LegendPaddingPx - textLeft + 1, rowHeight);
+        row.symbolY = rowTop + rowHeight / 2;
+    }
+    return legend;
+}
+
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title)
 {
@@ -63,7 +141,7 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     layout.title = title;
     const int width = size.width();
     const int height = size.height();
-    const int textHeight = int(std::ceil(text.heightPx));
+    const int textHeight = static_cast<int>(std::ceil(text.heightPx));
 
     // Vertical extent first: it depends on the title and one line of bottom labels only.
     const int plotTop = ChartMarginPx + textHeight + TitleGapPx;
@@ -75,58 +153,21 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     double leftLabelWidth = 0;
     for (const AxisLabel& label : layout.leftLabels)
         leftLabelWidth = std::max(leftLabelWidth, text.widthPx(label.text));
-    const int plotLeft = ChartMarginPx + int(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
+    const int plotLeft = ChartMarginPx + static_cast<int>(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
     layout.leftLabelRightPx = plotLeft - TickLengthPx - LabelGapPx;
 
-    // The legend: only the rows that fit above the bottom of the plot area, none while empty.
-    const int legendTop = height / 10;
-    const int rowHeight = std::max(1, textHeight);
-    const int room = plotBottom + 1 - legendTop - 2 * LegendPaddingPx;
-    const std::size_t rows = room <= 0 ? 0 : std::min<std::size_t>(series.count(), std::size_t(room / rowHeight));
-    int plotRight = width - 2 * ChartMarginPx - 1;
-    if (rows > 0) {
-        double textWidth = 0;
-        for (std::size_t i = 0; i < rows; ++i) {
-            LegendRow row;
-            row.pointIndex = i;
-            row.text = formatScaleNumber(series.y(i), separators);
-            row.text += u' ';
-            row.text += series.labelView(i);
-            textWidth = std::max(textWidth, text.widthPx(row.text));
-            layout.legendRows.push_back(std::move(row));
-        }
-        // A very long label is cut at the legend's edge rather than squeezing the plot away.
-        const int fixedWidth = 2 * LegendPaddingPx + LegendSymbolPx + LegendPaddingPx;
-        const int legendWidth = std::min(fixedWidth + int(std::ceil(textWidth)), std::max(fixedWidth, width * 2 / 5));
-        const int legendRight = width - ChartMarginPx - LegendShadowPx - 1;
-        const int legendHeight = 2 * LegendPaddingPx + int(rows) * rowHeight;
-        layout.legend = QRect(legendRight - legendWidth + 1, legendTop, legendWidth, legendHeight);
-        const int textLeft = layout.legend.left() + 2 * LegendPaddingPx + LegendSymbolPx;
-        for (std::size_t i = 0; i < rows; ++i) {
-            LegendRow& row = layout.legendRows[i];
-            const int rowTop = legendTop + LegendPaddingPx + int(i) * rowHeight;
-            row.textRect = QRect(textLeft, rowTop, layout.legend.right() - LegendPaddingPx - textLeft + 1, rowHeight);
-            row.symbolY = rowTop + rowHeight / 2;
-        }
-        plotRight = layout.legend.left() - LegendGapPx - 1;
-    }
-    plotRight = std::max(plotRight, plotLeft);
+    LegendLayout legend = layoutLegend(series, size, plotBottom, text, separators);
+    const int plotRight =
+        std::max(plotLeft, legend.box.isNull() ? width - 2 * ChartMarginPx - 1 : legend.box.left() - LegendGapPx - 1);
+    layout.legend = legend.box;
+    layout.legendRows = std::move(legend.rows);
     layout.plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
     layout.bottomMap = ScaleMap(bottomRange, plotLeft, plotRight);
     layout.titleRect = QRect(plotLeft, ChartMarginPx, layout.plot.width(), textHeight);
     layout.bottomLabelTopPx = plotBottom + 1 + TickLengthPx + LabelGapPx;
 
-    if (series.empty()) {
-        // Without points there are no labels to write, so the bottom axis shows its values.
-        const double spacing = LabelWidthFactor * std::max(text.widthPx(formatScaleNumber(bottomRange.min, separators)),
-                                                           text.widthPx(formatScaleNumber(bottomRange.max, separators)));
-        layout.bottomLabels = numericLabels(bottomRange, layout.bottomMap, layout.plot.width(), spacing + 2, separators);
-    } else {
-        const auto widthOf = [&](std::size_t i) { return text.widthPx(series.labelView(i)); };
-        const std::size_t exactLimit = 2 * std::size_t(layout.plot.width());
-        for (const std::size_t i : pickBottomLabels(series, layout.bottomMap, plotLeft, plotRight, widthOf, exactLimit))
-            layout.bottomLabels.push_back({std::round(double(layout.bottomMap.toPixel(series.x(i)))), series.label(i)});
-    }
+    layout.bottomLabels =
+        bottomAxisLabels(series, bottomRange, layout.bottomMap, layout.plot, width, text, separators);
     return layout;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -24,6 +25,9 @@ struct TextMetrics {
 struct AxisLabel {
     double positionPx = 0;  // Centre of the label along its axis; also where its tick and grid line go.
     QString text;
+    // Bottom labels only: where the text starts. Under its point, unless that would run it off the
+    // chart's left or right edge; then it is moved in just far enough to stay whole.
+    double textLeftPx = 0;
 };
 
 struct LegendRow {
@@ -58,19 +62,34 @@ inline constexpr int LegendPaddingPx = 3;
 inline constexpr int LegendSymbolPx = 14;
 inline constexpr int LegendShadowPx = 2;
 
+// The legend box at the right, a tenth of the height from the top, and its rows: only those that
+// fit above `plotBottom`. A null box and no rows while the series is empty.
+struct LegendLayout {
+    QRect box;
+    std::vector<LegendRow> rows;
+};
+LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
+                          NumberSeparators separators);
+
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title);
 
+// Where a bottom label of `widthPx` under `centrePx` starts: centred, but kept within
+// [edgeLeftPx, edgeRightPx] when it fits there, and at edgeLeftPx when it does not.
+double bottomLabelLeft(double centrePx, double widthPx, double edgeLeftPx, double edgeRightPx);
+
 // The points whose labels the bottom axis writes, left to right among the points within
 // [leftPx, rightPx]: a label is left out when it would overlap the last one written, each label
-// counting a fifth more than its width. Up to `exactLimit` visible points every label is measured;
+// counting a fifth more than its width and standing where bottomLabelLeft() puts it within
+// [edgeLeftPx, edgeRightPx] (the chart's own edges). Up to `exactLimit` visible points every label is measured;
 // beyond that the search jumps to the first point that could clear the last label, assuming a
 // label about as wide as the one that just failed, so a million points cost a few dozen
 // measurements. Where labels differ in width, the jump may pass over a narrower label that would
 // have fitted; the user sees the same spacing of labels either way.
 std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleMap& bottomMap, double leftPx,
                                           double rightPx, const std::function<double(std::size_t)>& widthPxOf,
-                                          std::size_t exactLimit);
+                                          std::size_t exactLimit, double edgeLeftPx = -INFINITY,
+                                          double edgeRightPx = INFINITY);
 
 // A plain-text summary of a layout (rectangles, labels, legend rows) for the tests to compare.
 QString describe(const ChartLayout& layout);

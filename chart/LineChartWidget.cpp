@@ -101,18 +101,34 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setFont(m_chartFont);
-    const QRect& plot = layout.plot;
-
     // Grid first, so the line lies over it.
+    drawGrid(painter, layout);
+    drawAxes(painter, layout);
+    drawLine(painter, layout);
+    drawLegend(painter, layout);
+    drawTitle(painter, layout);
+    drawRubberBand(painter);
+}
+
+void LineChartWidget::drawGrid(QPainter& painter, const ChartLayout& layout) const
+{
+    const QRect& plot = layout.plot;
+    // One device pixel drawn, one left out, at any device pixel ratio: a cosmetic pen's width and
+    // dashes are device pixels, where a plain pen's would grow with the ratio until the dots merge.
     QPen gridPen(QColor(128, 128, 128), 1);
+    gridPen.setCosmetic(true);
     gridPen.setDashPattern({1, 1});
     painter.setPen(gridPen);
     for (const AxisLabel& label : layout.leftLabels)
         painter.drawLine(QPointF(plot.left(), label.positionPx), QPointF(plot.right(), label.positionPx));
     for (const AxisLabel& label : layout.bottomLabels)
         painter.drawLine(QPointF(label.positionPx, plot.top()), QPointF(label.positionPx, plot.bottom()));
+}
 
-    // Axes: outline, ticks and labels. drawText writes plain text, whatever a label holds.
+void LineChartWidget::drawAxes(QPainter& painter, const ChartLayout& layout) const
+{
+    // The outline, the ticks and the labels. drawText writes plain text, whatever a label holds.
+    const QRect& plot = layout.plot;
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plot.adjusted(0, 0, -1, -1));
@@ -124,54 +140,65 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     }
     for (const AxisLabel& label : layout.bottomLabels) {
         painter.drawLine(QPointF(label.positionPx, plot.bottom() + 1), QPointF(label.positionPx, plot.bottom() + TickLengthPx));
-        const QRectF box(label.positionPx - 1, layout.bottomLabelTopPx, 2, textHeight);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
+        const QRectF box(label.textLeftPx, layout.bottomLabelTopPx, 1, textHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
     }
+}
 
-    // The line, one device pixel per column.
+void LineChartWidget::drawLine(QPainter& painter, const ChartLayout& layout) const
+{
+    // One device pixel per column.
     const qreal ratio = devicePixelRatioF();
     painter.save();
-    painter.setClipRect(plot);
+    painter.setClipRect(layout.plot);
     painter.setPen(QPen(Qt::red, 1));
-    const LinePath path =
-        buildLinePath(m_series, layout.bottomMap, layout.leftMap, QRectF(plot), 1.0 / std::max<qreal>(1, ratio));
+    const LinePath path = buildLinePath(m_series, layout.bottomMap, layout.leftMap, QRectF(layout.plot),
+                                        1.0 / std::max<qreal>(1, ratio));
     if (!path.segments.empty())
-        painter.drawLines(path.segments.data(), int(path.segments.size()));
+        painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
     painter.restore();
     // Without a clip the painter fills these straight into the image, which keeps a million points fast.
     const QColor lineColour(Qt::red);
     for (const QRectF& fill : path.fills)
         painter.fillRect(fill, lineColour);
+}
 
-    if (!layout.legend.isNull()) {
-        const QRect& box = layout.legend;
-        painter.fillRect(box.translated(LegendShadowPx, LegendShadowPx), Qt::black);
-        painter.fillRect(box, Qt::white);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.save();
-        painter.setClipRect(box.adjusted(1, 1, -1, -1));
-        for (const LegendRow& row : layout.legendRows) {
-            painter.setPen(QPen(Qt::red, 1));
-            const int symbolLeft = box.left() + LegendPaddingPx;
-            painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
-            painter.setPen(Qt::black);
-            painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
-        }
-        painter.restore();
+void LineChartWidget::drawLegend(QPainter& painter, const ChartLayout& layout) const
+{
+    if (layout.legend.isNull())
+        return;
+    const QRect& box = layout.legend;
+    painter.fillRect(box.translated(LegendShadowPx, LegendShadowPx), Qt::black);
+    painter.fillRect(box, Qt::white);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.save();
+    painter.setClipRect(box.adjusted(1, 1, -1, -1));
+    for (const LegendRow& row : layout.legendRows) {
+        painter.setPen(QPen(Qt::red, 1));
+        const int symbolLeft = box.left() + LegendPaddingPx;
+        painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
+        painter.setPen(Qt::black);
+        painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
     }
+    painter.restore();
+}
 
+void LineChartWidget::drawTitle(QPainter& painter, const ChartLayout& layout) const
+{
     painter.setFont(m_titleFont);
     painter.setPen(Qt::blue);
     painter.drawText(layout.titleRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
                      layout.title);
+}
 
-    if (m_rubberBand) {
-        QPen bandPen(Qt::black, 1, Qt::DashLine);
-        painter.setPen(bandPen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(m_rubberBand->normalized());
-    }
+void LineChartWidget::drawRubberBand(QPainter& painter) const
+{
+    if (!m_rubberBand)
+        return;
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(m_rubberBand->normalized());
 }
 
 bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) const

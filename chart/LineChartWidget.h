@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The chart of one red line: title, left and bottom axes with dotted grid, legend, and its own
 // mouse zoom, restore and scroll. All geometry comes from layoutChart(); this class paints it and
 // turns mouse events into Viewport calls.
@@ -60,6 +62,13 @@ protected:
 
 private:
     Viewport::AutoRanges automaticRanges() const;
+    // The drawing steps, in the order they paint; each reads the layout and computes nothing.
+    void drawGrid(QPainter& painter, const ChartLayout& layout) const;
+    void drawAxes(QPainter& painter, const ChartLayout& layout) const;
+    void drawLine(QPainter& painter, const ChartLayout& layout) const;
+    void drawLegend(QPainter& painter, const ChartLayout& layout) const;
+    void drawTitle(QPainter& painter, const ChartLayout& layout) const;
+    void drawRubberBand(QPainter& painter) const;
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
 
     LineSeries m_series;

@@ -35,7 +35,8 @@ std::string FormatGeneral(long double value, char decimalSeparator)
     int position = exponent + 1;
 
     // Then cut after the fifteenth digit, raising it when the sixteenth is 5 or more. Rounding
-    // twice is deliberate: it is how the figures have always been written.
+    // twice is deliberate: a sixteenth digit 4 followed by nines counts as 5, so a sum that misses a
+    // round figure by a hair in binary is still written as that figure.
     const bool roundUp = digits[ShownDigits] >= '5';
     digits.resize(ShownDigits);
     if (roundUp) {

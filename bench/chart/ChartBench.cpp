@@ -1,6 +1,7 @@
 // Repaint and append at scale. Goals, as ratios within one run: a repaint with 1M points within
 // 2x of the repaint with 1k, 10M within 5x; appending 10M points at most 10 % slower per point than
 // appending 1k. The ratios, of the fastest repetition of each, are printed after the table.
+#include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
 #include "chart/LinePath.h"
 
@@ -108,36 +109,6 @@ void Append(benchmark::State& state)
 }
 BENCHMARK(Append)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each run's time per iteration, to print the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular)
-    {
-    }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // The fastest repetition of each, keyed by name and argument, e.g. "Repaint/1000".
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
-            const double time = run.GetAdjustedRealTime();
-            if (!times.count(key) || time < times[key])
-                times[key] = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio(const char* what, const std::string& slow, const std::string& fast, double scale, double goal)
-    {
-        if (!times.count(slow) || !times.count(fast))
-            return;
-        const double ratio = times[slow] / times[fast] / scale;
-        std::printf("%-44s %6.2fx  (goal <= %.2fx: %s)\n", what, ratio, goal, ratio <= goal ? "met" : "NOT met");
-    }
-    std::map<std::string, double> times;
-};
-
 }
 
 int main(int argc, char** argv)
@@ -145,12 +116,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FastestRepetitionReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    reporter.printRatio("repaint 1M / repaint 1k", "Repaint/1000000", "Repaint/1000", 1, 2);
-    reporter.printRatio("repaint 10M / repaint 1k", "Repaint/10000000", "Repaint/1000", 1, 5);
-    reporter.printRatio("append per point, 10M / 1k", "Append/10000000", "Append/1000", 10'000, 1.1);
+    std::printf("\nGoals (fastest repetition of each)\n");
+    reporter.printRatio("repaint 1M / repaint 1k", "Repaint/1000000", "Repaint/1000", 2);
+    reporter.printRatio("repaint 10M / repaint 1k", "Repaint/10000000", "Repaint/1000", 5);
+    reporter.printRatio("append per point, 10M / 1k", "Append/10000000", "Append/1000", 1.1, 10'000);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
+#include "bench/support/FastestRepetition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,55 +134,15 @@ void addLineCounts(benchmark::internal::Benchmark* benchmark)
         benchmark->Arg(count);
     benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
     // With --benchmark_repetitions, the fastest repetition is what the goals below are judged on.
-    benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
-        return *std::min_element(times.begin(), times.end());
-    });
+    FastestRepetitionReporter::addMinimumStatistic(benchmark);
 }
 
 BENCHMARK(BM_ReadAndCountLineBreaks)->Apply(addLineCounts);
 BENCHMARK(BM_LoadLikeTheWindow)->Apply(addLineCounts);
 
-// Passes every report on to the usual display and keeps the fastest real time of each run, the
-// figure least disturbed by the other work on a shared machine.
-class GoalReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit GoalReporter(benchmark::BenchmarkReporter* display)
-        : m_display(display)
-    {
-    }
-
-    bool ReportContext(const Context& context) override { return m_display->ReportContext(context); }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const bool fastest = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
-            if (!fastest || run.error_occurred || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto [entry, added] = m_fastestSeconds.try_emplace(run.run_name.str(), seconds);
-            if (!added)
-                entry->second = std::min(entry->second, seconds);
-        }
-        m_display->ReportRuns(runs);
-    }
-
-    void Finalize() override { m_display->Finalize(); }
-
-    std::optional<double> fastestSeconds(const std::string& name) const
-    {
-        const auto found = m_fastestSeconds.find(name);
-        return found == m_fastestSeconds.end() ? std::nullopt : std::optional(found->second);
-    }
-
-private:
-    benchmark::BenchmarkReporter* m_display;
-    std::map<std::string, double> m_fastestSeconds;
-};
-
 std::string runName(const char* benchmark, std::int64_t lineCount)
 {
-    return std::string(benchmark) + "/" + std::to_string(lineCount) + "/real_time";
+    return std::string(benchmark) + "/" + std::to_string(lineCount);
 }
 
 // Reads a size line such as "VmHWM:  123456 kB" of /proc/self/status, in bytes.
@@ -237,7 +198,7 @@ std::optional<std::size_t> peakResidentBytesOfLoad(const std::filesystem::path& 
     return peak;
 }
 
-void printGoals(const GoalReporter& reporter)
+void printGoals(const FastestRepetitionReporter& reporter)
 {
     std::printf("\nGoals (fastest run of each; %c as decimal separator; files warm in the page cache)\n",
         DecimalSeparator);
@@ -278,8 +239,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     try {
-        std::unique_ptr<benchmark::BenchmarkReporter> display(benchmark::CreateDefaultDisplayReporter());
-        GoalReporter reporter(display.get());
+        FastestRepetitionReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printGoals(reporter);
     } catch (const std::exception& e) {

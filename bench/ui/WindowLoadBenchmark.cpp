@@ -13,7 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <cstring>
 
 namespace {
@@ -73,7 +76,12 @@ int main(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--lines") == 0) {
-            g_lineCount = std::strtoull(argv[i + 1], nullptr, 10);
+            const std::string_view count = argv[i + 1];
+            const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), g_lineCount);
+            if (error != std::errc() || end != count.data() + count.size() || g_lineCount == 0) {
+                std::fprintf(stderr, "--lines needs a whole number of lines above 0, not \"%s\"\n", argv[i + 1]);
+                return 2;
+            }
             for (int k = i; k + 2 < argc; ++k)
                 argv[k] = argv[k + 2];
             argc -= 2;

@@ -18,16 +18,13 @@ ChartLayout layOut(const LineSeries& series, QSize size = {577, 432})
 
 TEST(LayoutChart, EmptyChartShowsZeroInTheMiddleOfEachAxisAndNoLegend)
 {
+    // The plot runs from x 4 + 6 ("0") + 2 + 4 = 16 to 577 - 8 - 1 = 568, and from y 4 + 13 + 4 = 21
+    // to 432 - 4 - 13 - 2 - 4 - 1 = 408. Its middles are 292 across and 214.5, rounded to 215, down.
     LineSeries series;
-    const ChartLayout layout = layOut(series);
-    const QRect& plot = layout.plot;
-    EXPECT_EQ(describe(layout), QStringLiteral("plot 16,21 553x388\n"
-                                               "left 0@215\n"
-                                               "bottom 0@292\n"
-                                               "legend none\n"));
-    // The middles of the plot area's edges.
-    EXPECT_EQ(layout.leftLabels[0].positionPx, std::round((plot.top() + plot.bottom()) / 2.0));
-    EXPECT_EQ(layout.bottomLabels[0].positionPx, std::round((plot.left() + plot.right()) / 2.0));
+    EXPECT_EQ(describe(layOut(series)), QStringLiteral("plot 16,21 553x388\n"
+                                                       "left 0@215\n"
+                                                       "bottom 0@292\n"
+                                                       "legend none\n"));
 }
 
 TEST(LayoutChart, ZeroRangeAxesLabelTheirMiddleOnceWithTheValue)
@@ -43,10 +40,11 @@ TEST(LayoutChart, ZeroRangeAxesLabelTheirMiddleOnceWithTheValue)
     LineSeries flat;
     for (int i = 0; i < 5; ++i)
         flat.append(i, -7, u"-7");
+    // The plot's rows 21 to 408 again: the one label stands at 214.5, rounded to 215.
     const ChartLayout layout = layOut(flat);
     ASSERT_EQ(layout.leftLabels.size(), 1u);
     EXPECT_EQ(layout.leftLabels[0].text, QStringLiteral("-7"));
-    EXPECT_EQ(layout.leftLabels[0].positionPx, std::round((layout.plot.top() + layout.plot.bottom()) / 2.0));
+    EXPECT_EQ(layout.leftLabels[0].positionPx, 215);
 }
 
 TEST(LayoutChart, RangeEndsSitOnThePlotEdges)
@@ -56,19 +54,19 @@ TEST(LayoutChart, RangeEndsSitOnThePlotEdges)
     series.append(1, 30, u"30");
     series.append(2, 20, u"20");
     const ChartLayout layout = layOut(series);
-    const QRect& plot = layout.plot;
-    EXPECT_EQ(double(layout.bottomMap.toPixel(0)), plot.left());
-    EXPECT_EQ(double(layout.bottomMap.toPixel(2)), plot.right());
-    EXPECT_EQ(double(layout.leftMap.toPixel(10)), plot.bottom());
-    EXPECT_EQ(double(layout.leftMap.toPixel(30)), plot.top());
-    // The left labels run from the bottom edge to the top edge without margin.
-    EXPECT_EQ(layout.leftLabels.front().text, QStringLiteral("10"));
-    EXPECT_EQ(layout.leftLabels.back().text, QStringLiteral("30"));
-    // The legend lists all three, value then label, and the plot ends left of it.
-    ASSERT_EQ(layout.legendRows.size(), 3u);
+    // Left labels two characters wide: the plot starts at 4 + 12 + 2 + 4 = 22. The legend's rows
+    // ("10 10") are 30 pixels of text in a box 3 + 14 + 3 + 30 + 3 = 53 wide, ending at
+    // 577 - 4 - 2 - 1 = 570, so it starts at 518 and the plot ends 8 pixels before it, at 509. Its
+    // top is a tenth of 432; three rows of 13 and padding of 3 make it 45 high.
+    // Values 10 to 30 in steps of 1 on 388 rows: 10 on the bottom edge (408), 30 on the top (21);
+    // X 0 on the left edge (22), 2 on the right (509).
+    EXPECT_EQ(describe(layout), QStringLiteral("plot 22,21 488x388\n"
+                                               "left 10@408 11@389 12@369 13@350 14@331 15@311 16@292 17@273 18@253 "
+                                               "19@234 20@215 21@195 22@176 23@156 24@137 25@118 26@98 27@79 28@60 "
+                                               "29@40 30@21\n"
+                                               "bottom 10@22 30@266 20@509\n"
+                                               "legend 518,43 53x45 rows 3\n"));
     EXPECT_EQ(layout.legendRows[1].text, QStringLiteral("30 30"));
-    EXPECT_LT(plot.right(), layout.legend.left());
-    EXPECT_EQ(layout.legend.top(), 432 / 10);
 }
 
 struct LegendCase {
@@ -105,4 +103,44 @@ TEST(LayoutChart, LegendListsOnlyTheRowsThatFitAboveThePlotBottom)
     }
 }
 
+
+struct EdgeCase {
+    const char* name;
+    double centrePx;
+    double widthPx;
+    double leftPx;
+};
+
+TEST(BottomLabelLeft, KeepsALabelWithinTheChartsEdges)
+{
+    // A chart 0 to 577 pixels wide.
+    const EdgeCase cases[] = {
+        {"centred_under_its_point", 300, 60, 270},
+        {"moved_in_from_the_left_edge", 22, 180, 0},
+        {"just_fits_on_the_left", 30, 60, 0},
+        {"moved_in_from_the_right_edge", 560, 60, 517},
+        {"wider_than_the_chart_starts_at_its_left", 300, 700, 0},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bottomLabelLeft(c.centrePx, c.widthPx, 0, 577), c.leftPx);
+    }
 }
+
+TEST(LayoutChart, AThirtyDigitFirstFigureIsWrittenWhole)
+{
+    LineSeries series;
+    series.append(0, 1, u"123456789012345678901234567890");
+    series.append(1, 2, u"2");
+    series.append(2, 3, u"3");
+    const ChartLayout layout = layOut(series);
+    // 180 pixels of text under a point some 20 pixels from the edge: it starts at the edge. The
+    // overlap test counts it where it now stands, reaching past the middle point, so the "2" under
+    // that point is left out rather than written over the long figure; the "3" shows.
+    ASSERT_EQ(layout.bottomLabels.size(), 2u);
+    EXPECT_EQ(layout.bottomLabels[0].textLeftPx, 0);
+    EXPECT_EQ(layout.bottomLabels[0].positionPx, layout.plot.left()) << "the tick stays under the point";
+    EXPECT_EQ(layout.bottomLabels[1].text, QStringLiteral("3"));
+}
+
+}  // namespace

@@ -123,6 +123,41 @@ TEST(LineChartWidget, StaysSharpAtDevicePixelRatioTwo)
     EXPECT_GT(red, 2 * plot.width());
 }
 
+bool isGridGrey(QRgb pixel)
+{
+    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 96 && qRed(pixel) < 160;
+}
+
+TEST(LineChartWidget, GridStaysDottedAtAnyDevicePixelRatio)
+{
+    ChartFixture fixture{0, 100};
+    const QRect plot = fixture.chart.plotArea();
+    // A grid line a quarter down the plot, away from its edges; the line crosses it far to the right.
+    const std::vector<AxisLabel> labels = fixture.chart.currentLayout().leftLabels;
+    const AxisLabel& quarter = labels[labels.size() * 3 / 4];
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = render(fixture.chart, ratio);
+        const int from = int(std::ceil(ratio * (plot.left() + 5)));
+        const int to = int(ratio * (plot.left() + 45));
+        // The row the line fell on: the one with the most grey near the label's position.
+        int bestRow = 0;
+        int bestGrey = -1;
+        for (int y = int(ratio * quarter.positionPx) - 1; y <= int(ratio * quarter.positionPx) + 1; ++y) {
+            int grey = 0;
+            for (int x = from; x < to; ++x)
+                grey += isGridGrey(image.pixel(x, y));
+            if (grey > bestGrey)
+                bestRow = y, bestGrey = grey;
+        }
+        // One device pixel drawn, one left out.
+        EXPECT_GE(bestGrey, (to - from) / 2 - 1);
+        for (int x = from; x + 1 < to; ++x)
+            EXPECT_FALSE(isGridGrey(image.pixel(x, bestRow)) && isGridGrey(image.pixel(x + 1, bestRow)))
+                << "two grey pixels side by side at " << x;
+    }
+}
+
 TEST(LineChartWidget, DrawsAtAnySizeAndAtTheEndsOfTheDoubles)
 {
     // Values a whole double range apart, a label far longer than the chart, and sizes down to
@@ -172,23 +207,26 @@ TEST_F(ShownChart, LeftDragDownRightZoomsToTheRectangle)
 {
     const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
     const QPoint to = plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4);
-    const ChartLayout before = chart.currentLayout();
 
     QTest::mousePress(&chart, Qt::LeftButton, {}, from);
     QTest::mouseMove(&chart, to);
-    // The rectangle shows while dragging.
+    // The rectangle shows while dragging: its left edge is a dashed line of 4 pixels drawn, 2 not.
     const QImage during = render(chart);
-    EXPECT_EQ(qGray(during.pixel(from.x(), (from.y() + to.y()) / 2 + 1)) < 64 ||
-                  qGray(during.pixel(from.x(), (from.y() + to.y()) / 2)) < 64,
-              true);
+    int dark = 0;
+    for (int y = from.y(); y <= to.y(); ++y)
+        dark += qGray(during.pixel(from.x(), y)) < 64;
+    EXPECT_NEAR(double(dark) / (to.y() - from.y() + 1), 4.0 / 6, 0.05);
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
 
+    // X 0 stands on the plot's left edge and 10 on its right; Y 0 on the bottom edge, 100 on the top.
+    const auto xAt = [&](int px) { return 10.0 * (px - plot.left()) / (plot.width() - 1); };
+    const auto yAt = [&](int py) { return 100.0 * (plot.bottom() - py) / (plot.height() - 1); };
     EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
     EXPECT_FALSE(chart.isAutomatic(Axis::Left));
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, double(before.bottomMap.toValue(from.x())), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, double(before.bottomMap.toValue(to.x())), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).min, double(before.leftMap.toValue(to.y())), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).max, double(before.leftMap.toValue(from.y())), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, xAt(from.x()), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, xAt(to.x()), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).min, yAt(to.y()), 1e-9);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).max, yAt(from.y()), 1e-9);
     EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, 2.5, 0.1);
     EXPECT_NEAR(chart.axisRange(Axis::Left).max, 75, 1);
 }
@@ -249,14 +287,4 @@ TEST(LineChartWidget, HoldsNoTitleAndNoRegionalSettingsOfItsOwn)
     EXPECT_EQ(chart.numberSeparators().group, u',');
 }
 
-}
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests for CTest needs no screen; running them gets the offscreen one from CMake.
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
 }

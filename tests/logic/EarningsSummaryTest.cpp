@@ -72,8 +72,8 @@ TEST(EarningsSummary, PrefixesAreWindows1251Bytes)
 {
     const SummaryLines texts = SummaryTexts({0, 0, 0}, ',');
     EXPECT_EQ(texts.average, "\xD1\xF0\xE5\xE4\xED\xE8\xE9 \xE7\xE0\xF0\xE0\xE1\xEE\xF2\xEE\xEA 0 $");
-    EXPECT_EQ(texts.total.size(), 17u + 3u);
-    EXPECT_EQ(texts.days.size(), 11u + 1u);
+    EXPECT_EQ(texts.total, "\xC2\xF1\xE5\xE3\xEE \xE7\xE0\xF0\xE0\xE1\xEE\xF2\xE0\xED\xEE 0 $");
+    EXPECT_EQ(texts.days, "\xC2\xF1\xE5\xE3\xEE \xE4\xED\xE5\xE9 0");
 }
 
 }  // namespace

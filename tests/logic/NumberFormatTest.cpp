@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct FormatCase {
@@ -39,6 +41,10 @@ TEST(FormatGeneral, WritesTheWorkedExamples)
         {"counter_below_zero", -5, ',', "-5"},
         {"double_max", 1.7976931348623157e308L, ',', "1,79769313486232E308"},
         {"denormal", 4.9406564584124654e-324L, ',', "4,94065645841247E-324"},
+        {"sixteenth_four_before_nines_rounds_up", 0.12345678901234549999L, ',', "0,123456789012346"},
+        {"not_a_number", std::numeric_limits<long double>::quiet_NaN(), ',', "NAN"},
+        {"infinity", std::numeric_limits<long double>::infinity(), ',', "INF"},
+        {"negative_infinity", -std::numeric_limits<long double>::infinity(), ',', "-INF"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);

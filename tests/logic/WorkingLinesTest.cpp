@@ -1,4 +1,5 @@
 #include "logic/WorkingLines.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -118,27 +119,16 @@ TEST(RecordRule, ReducesALineToItsFigureText)
     }
 }
 
-class TempDir : public ::testing::Test {
+class LoadWorkingLinesTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const
     {
-        char pattern[] = "/tmp/logic-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::filesystem::path write(const std::string& name, const std::string& bytes)
-    {
-        const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return m_temporary.write(name, bytes);
     }
 
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary;
+    const std::filesystem::path& m_dir = m_temporary.path();
 };
-
-using LoadWorkingLinesTest = TempDir;
 
 TEST_F(LoadWorkingLinesTest, LoadsAFileByTheLineRules)
 {
@@ -161,7 +151,7 @@ std::string LoadError(const std::filesystem::path& file)
 TEST_F(LoadWorkingLinesTest, RefusesWhatCannotBeReadWithTheFullPathAndReason)
 {
     const std::string dir = m_dir.string();
-    ::mkfifo((m_dir / "pipe").c_str(), 0600);
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
     const auto secret = write("secret.txt", "x");
     ::chmod(secret.c_str(), 0);
     const bool isRoot = ::geteuid() == 0;

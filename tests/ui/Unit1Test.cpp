@@ -2,6 +2,7 @@
 
 #include "chart/LineChartWidget.h"
 #include "logic/Windows1251.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,9 +29,6 @@ class Form : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/ui-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         form.setOpenDialog([this](QWidget*, const QString& lastPath) {
             ++dialogShown;
             lastPathSeen = lastPath;
@@ -38,13 +36,9 @@ protected:
         });
         form.setErrorReport([this](const QString& text) { reports << text; });
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    QString write(const std::string& name, const std::string& bytes)
+    QString write(const std::string& name, const std::string& bytes) const
     {
-        const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return QString::fromStdString(path.string());
+        return QString::fromStdString(m_temporary.write(name, bytes).string());
     }
     void load(const QString& file)
     {
@@ -53,8 +47,8 @@ protected:
     }
     QStringList texts() const { return {form.Label1->text(), form.Label2->text(), form.Label3->text()}; }
 
+    TemporaryDirectory m_temporary;
     TForm1 form;
-    std::filesystem::path m_dir;
     std::optional<QString> answer;
     QString lastPathSeen;
     int dialogShown = 0;
@@ -121,7 +115,7 @@ TEST_F(Form, FailuresLeaveEverythingAsItWas)
     EXPECT_EQ(texts(), before) << "a cancelled dialog changes nothing";
     EXPECT_EQ(form.data.count(), 2u);
 
-    const std::string missing = (m_dir / "missing.txt").string();
+    const std::string missing = (m_temporary.path() / "missing.txt").string();
     load(QString::fromStdString(missing));
     EXPECT_EQ(texts(), before);
     EXPECT_EQ(form.data.count(), 2u) << "the working lines survive a file that cannot be opened";
@@ -215,14 +209,19 @@ TEST_F(Form, ZoomButtonsCountPressesAndZoomEveryAxis)
     const auto left = [&] { return form.Chart1->axisRange(Axis::Left); };
     EXPECT_EQ(left(), (AxisRange{0, 100}));
 
+    // The zoom's arithmetic is the chart's; here "+" hands it 105 and "-" hands it 95.
     form.SpeedButton1->click();
     EXPECT_EQ(left(), (AxisRange{5, 95}));
+    for (const Axis axis : AllAxes)
+        EXPECT_FALSE(form.Chart1->isAutomatic(axis));
     form.SpeedButton1->click();
-    EXPECT_DOUBLE_EQ(left().min, 9.5);
-    EXPECT_DOUBLE_EQ(left().max, 90.5);
     EXPECT_EQ(form.Label5->text(), "110");
-
+    form.Chart1->restoreAutoScale();
     form.SpeedButton2->click();
+    EXPECT_EQ(left(), (AxisRange{-5, 105}));
+    EXPECT_EQ(form.Label5->text(), "105");
+
+    // The counter counts presses, whatever the axes show: "+" and "-" cancel out on it.
     form.SpeedButton2->click();
     EXPECT_EQ(form.Label5->text(), "100");
     for (int i = 0; i < 20; ++i)
@@ -232,16 +231,6 @@ TEST_F(Form, ZoomButtonsCountPressesAndZoomEveryAxis)
     EXPECT_EQ(form.Label5->text(), "-5");
     EXPECT_FALSE(form.Chart1->isAutomatic(Axis::Left));
     EXPECT_TRUE(reports.isEmpty());
-}
-
-TEST_F(Form, PlusThenMinusLeavesNinetyNinePercent)
-{
-    load(write("range.txt", Line("0") + "\n" + Line("100") + "\n"));
-    form.SpeedButton1Click();
-    form.SpeedButton2Click();
-    EXPECT_DOUBLE_EQ(form.Chart1->axisRange(Axis::Left).min, 0.5);
-    EXPECT_DOUBLE_EQ(form.Chart1->axisRange(Axis::Left).max, 99.5);
-    EXPECT_EQ(form.Label5->text(), "100");
 }
 
 TEST_F(Form, ZoomBeforeAnyPointFixesEveryAxisAtItsFloor)
@@ -325,15 +314,3 @@ TEST_F(Form, LoadsTheExampleFileAndDrawsIt)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests happens without CTest's environment, and the window needs no screen.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
-    QLocale::setDefault(QLocale::c());
-    return RUN_ALL_TESTS();
-}

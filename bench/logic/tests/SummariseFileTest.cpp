@@ -1,6 +1,7 @@
 #include "bench/logic/SummariseFile.h"
 
 #include "logic/Windows1251.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ Outcome RunSummariseFile(const std::vector<std::string>& texts)
     const std::vector<std::string_view> arguments(texts.begin(), texts.end());
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
+    if (out == nullptr || err == nullptr)
+        throw std::runtime_error("No temporary file for the output");
     Outcome outcome;
     outcome.exitCode = summariseFile(arguments, out, err);
     outcome.out = ReadAll(out);
@@ -43,23 +46,7 @@ Outcome RunSummariseFile(const std::vector<std::string>& texts)
     return outcome;
 }
 
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& bytes)
-        : m_path(std::filesystem::temp_directory_path()
-              / ("summarise-file-test-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count) + ".txt"))
-    {
-        std::ofstream(m_path, std::ios::binary) << bytes;
-    }
-    ~TemporaryFile() { std::filesystem::remove(m_path); }
-    std::string path() const { return m_path.string(); }
-
-private:
-    static inline int s_count = 0;
-    std::filesystem::path m_path;
-};
-
-const std::string ExampleFile = (std::filesystem::path(__FILE__).parent_path() / "../../examples/earnings.txt").string();
+const std::string ExampleFile = EXAMPLES_DIR "/earnings.txt";
 
 }
 
@@ -78,11 +65,12 @@ TEST(SummariseFile, ReadsTheExampleWithEitherSeparator)
 
 TEST(SummariseFile, ListsOnePointPerReadableLine)
 {
-    const TemporaryFile file(Utf8ToWindows1251("01.03.2026 Доход $ USD, итог за сутки: 12.5\r\n"
+    const TemporaryDirectory directory;
+    const std::string file = directory.write("days.txt", Utf8ToWindows1251("01.03.2026 Доход $ USD, итог за сутки: 12.5\r\n"
                                                "02.03.2026 Доход $ USD, итог за сутки: выходной\r\n"
                                                "\r\n"
                                                "03.03.2026 Доход $ USD, итог за сутки: .1\r\n"));
-    const Outcome outcome = RunSummariseFile({"--points", file.path(), "--separator=,"});
+    const Outcome outcome = RunSummariseFile({"--points", file, "--separator=,"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     // The word counts as a day but gives no point; 0.1 shows its nearest double in 17 digits.
     EXPECT_EQ(outcome.out, "Средний заработок 4,2 $\nВсего заработано 12,6 $\nВсего дней 3\n2\n"
@@ -99,11 +87,12 @@ struct FailureCase {
 
 TEST(SummariseFile, FailsWithTheErrorTextAndExitCode1)
 {
-    const TemporaryFile empty("");
-    const std::string missing = std::filesystem::temp_directory_path() / "summarise-file-test-missing.txt";
+    const TemporaryDirectory directory;
+    const std::string empty = directory.write("empty.txt", "");
+    const std::string missing = directory.path() / "missing.txt";
     const FailureCase cases[] = {
         {"missing_file", {missing}, "Cannot open file \"" + missing + "\". No such file or directory\n"},
-        {"empty_file_has_no_day", {empty.path()}, "Invalid floating point operation\n"},
+        {"empty_file_has_no_day", {empty}, "Invalid floating point operation\n"},
         {"no_file", {"--points"}, "No file given\nusage: summarise-file"},
         {"two_files", {ExampleFile, ExampleFile}, "Only one file can be summarised at a time\n"},
         {"unknown_option", {ExampleFile, "--sep"}, "Unknown option \"--sep\"\n"},
