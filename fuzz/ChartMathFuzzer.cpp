@@ -76,8 +76,13 @@ void CheckLayoutAndPath(const LineSeries& series, const Viewport& viewport, QSiz
     FUZZ_CHECK(plot.left() <= plot.right() + 1 && plot.top() <= plot.bottom() + 1);
     for (const AxisLabel& label : layout.leftLabels)
         FUZZ_CHECK(Within(label.positionPx, plot.top(), plot.bottom(), 1));
-    for (const AxisLabel& label : layout.bottomLabels)
+    for (const AxisLabel& label : layout.bottomLabels) {
         FUZZ_CHECK(Within(label.positionPx, plot.left(), plot.right(), 1));
+        // The text stays whole within the chart, unless it is wider than the chart.
+        const double widthPx = text.widthPx(label.text);
+        FUZZ_CHECK(Within(label.textLeftPx, 0, size.width(), 1e-9));
+        FUZZ_CHECK(widthPx >= size.width() || label.textLeftPx + widthPx <= size.width() + 1e-9);
+    }
     FUZZ_CHECK(layout.legendRows.size() <= series.count());
 
     const QRectF clip(plot);
