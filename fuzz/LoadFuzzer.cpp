@@ -42,7 +42,7 @@ std::vector<std::string> SplitPlainly(std::string_view text)
     return lines;
 }
 
-// The record rule, step by step.
+// The record rule, step by step, as WorkingLines.h states it: full stops become the decimal separator.
 std::string ReducePlainly(std::string line, char decimalSeparator)
 {
     const std::size_t dollar = line.find('$');
