@@ -19,6 +19,8 @@ std::optional<QLineF> clipSegment(Point a, Point b, const QRectF& r)
 {
     long double t0 = 0;
     long double t1 = 1;
+    int enterEdge = -1;  // The edge that cut the segment's start, or -1 for the start itself.
+    int leaveEdge = -1;
     const long double dx = b.x - a.x;
     const long double dy = b.y - a.y;
     const long double p[] = {-dx, dx, -dy, dy};
@@ -30,15 +32,30 @@ std::optional<QLineF> clipSegment(Point a, Point b, const QRectF& r)
             continue;
         }
         const long double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
+        if (p[i] < 0 && t > t0) {
+            t0 = t;
+            enterEdge = i;
+        } else if (p[i] > 0 && t < t1) {
+            t1 = t;
+            leaveEdge = i;
+        }
         if (t0 > t1)
             return std::nullopt;
     }
-    return QLineF(static_cast<double>(a.x + t0 * dx), static_cast<double>(a.y + t0 * dy),
-                  static_cast<double>(a.x + t1 * dx), static_cast<double>(a.y + t1 * dy));
+    // Where an edge cuts the segment, the end lies on that edge exactly, and the other coordinate
+    // within the rectangle. Zoomed in deep, the points lie so far away that a + t * d loses every
+    // pixel of the crossing: a steep line across the plot would come out as a dot, or stick out.
+    const auto pointAt = [&](long double t, int edge) {
+        const long double edges[] = {r.left(), r.right(), r.top(), r.bottom()};
+        long double x = std::clamp<long double>(a.x + t * dx, r.left(), r.right());
+        long double y = std::clamp<long double>(a.y + t * dy, r.top(), r.bottom());
+        if (edge == 0 || edge == 1)
+            x = edges[edge];
+        else if (edge == 2 || edge == 3)
+            y = edges[edge];
+        return QPointF(static_cast<double>(x), static_cast<double>(y));
+    };
+    return QLineF(pointAt(t0, enterEdge), pointAt(t1, leaveEdge));
 }
 
 class SegmentSink {

@@ -50,6 +50,20 @@ TEST(BuildLinePath, ClipsToThePlotGrownByAPixel)
     EXPECT_NEAR(path[0].center().x(), 50, 1e-6);
 }
 
+TEST(BuildLinePath, SteepLineFarBeyondThePlotCrossesItEdgeToEdge)
+{
+    // Zoomed in on a ten-billionth of the values: the points lie 1e312 pixels above and below, where
+    // extended precision holds no pixel, yet the line between them still crosses the whole plot.
+    LineSeries series;
+    series.append(0, -1e300, u"");
+    series.append(1, 1e300, u"");
+    const std::vector<QLineF> path =
+        buildLinePath(series, ScaleMap({0, 1}, 0, 100), ScaleMap({0, 1e-10}, 100, 0), Plot, 1).segments;
+    ASSERT_EQ(path.size(), 1u);
+    // In through the bottom edge of the plot grown by a pixel, out through its top, at mid-width.
+    EXPECT_EQ(path[0], QLineF(50, 101, 50, -1));
+}
+
 // The device pixels a set of fills covers, as (column, row) pairs.
 std::set<std::pair<long long, long long>> coveredPixels(const std::vector<QRectF>& fills, double pixel)
 {
