@@ -117,7 +117,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
         legend.rows.push_back(std::move(row));
     }
     // A very long label is cut at the legend's edge rather than squeezing the plot away.
-    const int fixedWidth = 2 * LegendPaddingPx + LegendSymbolPx + LegendPaddingPx;
+    const int fixedWidth = 2 * LegendPaddingPx + LegendSymbolPx + LegendTextGapPx + LegendPaddingPx;
     const int legendWidth =
         std::min(fixedWidth + static_cast<int>(std::ceil(textWidth)), std::max(fixedWidth, width * 2 / 5));
     const int legendRight = width - ChartMarginPx - LegendShadowPx - 1;
@@ -127,7 +127,8 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
     for (std::size_t i = 0; i < rows; ++i) {
         LegendRow& row = legend.rows[i];
         const int rowTop = legendTop + LegendPaddingPx + static_cast<int>(i) * rowHeight;
-        row.textRect = QRect(textLeft, rowTop, legend.box.right() - LegendPaddingPx - textLeft + 1, rowHeight);
+        row.textRect = QRect(textLeft, rowTop, legend.box.right() - LegendPaddingPx - LegendTextGapPx - textLeft + 1,
+                             rowHeight);
         row.symbolY = rowTop + rowHeight / 2;
     }
     return legend;

@@ -60,6 +60,8 @@ inline constexpr int TitleGapPx = 4;
 inline constexpr int LegendGapPx = 8;
 inline constexpr int LegendPaddingPx = 3;
 inline constexpr int LegendSymbolPx = 14;
+// Room between the end of the longest row and the frame, so no text touches it.
+inline constexpr int LegendTextGapPx = 3;
 inline constexpr int LegendShadowPx = 2;
 
 // The legend box at the right, a tenth of the height from the top, and its rows: only those that

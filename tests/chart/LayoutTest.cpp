@@ -55,17 +55,17 @@ TEST(LayoutChart, RangeEndsSitOnThePlotEdges)
     series.append(2, 20, u"20");
     const ChartLayout layout = layOut(series);
     // Left labels two characters wide: the plot starts at 4 + 12 + 2 + 4 = 22. The legend's rows
-    // ("10 10") are 30 pixels of text in a box 3 + 14 + 3 + 30 + 3 = 53 wide, ending at
-    // 577 - 4 - 2 - 1 = 570, so it starts at 518 and the plot ends 8 pixels before it, at 509. Its
+    // ("10 10") are 30 pixels of text in a box 3 + 14 + 3 + 30 + 3 + 3 = 56 wide, ending at
+    // 577 - 4 - 2 - 1 = 570, so it starts at 515 and the plot ends 8 pixels before it, at 506. Its
     // top is a tenth of 432; three rows of 13 and padding of 3 make it 45 high.
     // Values 10 to 30 in steps of 1 on 388 rows: 10 on the bottom edge (408), 30 on the top (21);
-    // X 0 on the left edge (22), 2 on the right (509).
-    EXPECT_EQ(describe(layout), QStringLiteral("plot 22,21 488x388\n"
+    // X 0 on the left edge (22), 1 in the middle (264), 2 on the right (506).
+    EXPECT_EQ(describe(layout), QStringLiteral("plot 22,21 485x388\n"
                                                "left 10@408 11@389 12@369 13@350 14@331 15@311 16@292 17@273 18@253 "
                                                "19@234 20@215 21@195 22@176 23@156 24@137 25@118 26@98 27@79 28@60 "
                                                "29@40 30@21\n"
-                                               "bottom 10@22 30@266 20@509\n"
-                                               "legend 518,43 53x45 rows 3\n"));
+                                               "bottom 10@22 30@264 20@506\n"
+                                               "legend 515,43 56x45 rows 3\n"));
     EXPECT_EQ(layout.legendRows[1].text, QStringLiteral("30 30"));
 }
 
