@@ -97,6 +97,7 @@ ChartLayout LineChartWidget::currentLayout() const
 
 void LineChartWidget::paintEvent(QPaintEvent*)
 {
+    m_series.markPainted();
     const ChartLayout layout = currentLayout();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));

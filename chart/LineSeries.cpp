@@ -54,8 +54,11 @@ void LineSeries::append(double x, double y, QStringView label)
         m_yRange.max = std::max(m_yRange.max, y);
     }
     addToSummaries(index);
-    if (m_owner)
+    // One request until the next paint: asking a million times costs the load a sixth of its time.
+    if (m_owner && !m_repaintRequested) {
+        m_repaintRequested = true;
         m_owner->update();
+    }
 }
 
 void LineSeries::makeRoomInSummaries(std::size_t index)

@@ -35,6 +35,9 @@ public:
     // last X.
     void append(double x, double y, QStringView label);
 
+    // The owner calls this when it paints: the next append asks for a repaint again.
+    void markPainted() { m_repaintRequested = false; }
+
     std::size_t count() const { return m_x.size(); }
     bool empty() const { return m_x.empty(); }
     double x(std::size_t index) const { return m_x[index]; }
@@ -57,6 +60,7 @@ private:
     void addToSummaries(std::size_t index);
 
     QWidget* m_owner = nullptr;
+    bool m_repaintRequested = false;
     // Nothing is moved as the series grows; see ChunkedArray.
     ChunkedArray<double> m_x;
     ChunkedArray<double> m_y;
