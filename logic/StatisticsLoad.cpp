@@ -45,6 +45,11 @@ void StatisticsLoad::addLineToTotal(std::size_t index)
         m_runningTotal = AddFigure(m_runningTotal, *figure);
 }
 
+void StatisticsLoad::addFigureToTotal(double figure)
+{
+    m_runningTotal = AddFigure(m_runningTotal, figure);
+}
+
 StatisticsLoad::Outcome StatisticsLoad::finish()
 {
     SwallowFailures([this] { RemoveBlankLines(m_lines); });

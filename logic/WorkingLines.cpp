@@ -1,8 +1,15 @@
 #include "logic/WorkingLines.h"
 
+#include "logic/Figures.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <future>
+#include <limits>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +48,132 @@ private:
     int m_fd;
 };
 
+// Calls onLine(start, length) for every line that starts in [from, to), in order. `from` is where a
+// line starts; `to` is the end of the text or where a line starts, so every line's break lies
+// before it and nothing at or after it is read. CR LF, a lone CR and a lone LF each end a line; an
+// empty piece at the end is no line; a line longer than MaxLineLength keeps its first bytes.
+template<typename OnLine>
+void SplitLines(const char* from, const char* to, OnLine&& onLine)
+{
+    // The next CR and LF are looked up lazily, so each byte is searched once by each memchr.
+    const char* nextCr = nullptr;
+    const char* nextLf = nullptr;
+    const char* lineStart = from;
+    while (lineStart < to) {
+        if (nextCr < lineStart) {
+            const void* found = std::memchr(lineStart, '\r', to - lineStart);
+            nextCr = found ? static_cast<const char*>(found) : to;
+        }
+        if (nextLf < lineStart) {
+            const void* found = std::memchr(lineStart, '\n', to - lineStart);
+            nextLf = found ? static_cast<const char*>(found) : to;
+        }
+        const char* lineEnd = std::min(nextCr, nextLf);
+        onLine(lineStart, std::min<std::size_t>(lineEnd - lineStart, WorkingLines::MaxLineLength));
+        if (lineEnd == to)
+            break;  // The last piece had no break after it.
+        // CR LF is one break; a lone CR or a lone LF is one too.
+        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < to && lineEnd[1] == '\n') ? 2 : 1);
+    }
+}
+
+// Where the text ends: at its first NUL, or at `end`.
+const char* TextEnd(const char* begin, const char* end)
+{
+    const void* nul = begin < end ? std::memchr(begin, '\0', end - begin) : nullptr;
+    return nul ? static_cast<const char*>(nul) : end;
+}
+
+// The first line start at or after `from` (`from` itself only when it follows a break), found
+// without reading before `from`: right after an LF, after a CR LF, or after a CR without an LF.
+// `end` when no line starts there.
+const char* LineStartFrom(const char* from, const char* end)
+{
+    for (const char* p = from; p != end; ++p) {
+        if (*p == '\n')
+            return p + 1;
+        if (*p == '\r')
+            return p + 1 + (p + 1 != end && p[1] == '\n');
+    }
+    return end;
+}
+
+// Reads exactly `size` bytes at `offset` of `fd` into `buffer`; throws StatisticsError (the reason
+// only) when the file ends first.
+void ReadExactlyAt(int fd, char* buffer, std::size_t size, std::size_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw StatisticsError(std::strerror(errno));
+        }
+        if (got == 0)
+            throw StatisticsError("The file became shorter while it was being read");
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+// Throws StatisticsError (the reason only) when the file holds anything at or after `size`.
+void CheckNothingAfter(int fd, std::size_t size)
+{
+    char extra;
+    ssize_t got;
+    do
+        got = ::pread(fd, &extra, 1, static_cast<off_t>(size));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw StatisticsError(std::strerror(errno));
+    if (got > 0)
+        throw StatisticsError("The file became longer while it was being read");
+}
+
+int OpenForReading(const std::filesystem::path& file)
+{
+    // Non-blocking, so a pipe without a writer is refused below instead of hanging the program.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
+    return fd;
+}
+
+// The size of the opened statistics file `fd`, refusing what cannot be read as a regular file or is
+// larger than the line store holds.
+std::size_t RegularFileSize(int fd, const std::filesystem::path& file)
+{
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
+    if (S_ISDIR(status.st_mode))
+        throw StatisticsError(CannotOpenText(file, std::strerror(EISDIR)));
+    // Devices and pipes have no size to check and may never end, like /dev/zero.
+    if (!S_ISREG(status.st_mode))
+        throw StatisticsError(CannotOpenText(file, "Not a regular file"));
+    // Checked before reading, so a huge or sparse file fails at once instead of filling memory.
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > WorkingLines::CapacityBytes)
+        throw StatisticsError("Text exceeds memo capacity");
+    return static_cast<std::size_t>(status.st_size);
+}
+
+// The record rule and the figure of every line that starts in [from, to) of `text` (see
+// SplitLines()): each line is reduced in place, its span appended to `spans` and its figure (NaN
+// for none) to `figures`.
+template<typename Spans>
+void ReduceLines(char* text, const char* from, const char* to, char decimalSeparator, Spans& spans,
+                 HugePageArray<double>& figures)
+{
+    SplitLines(from, to, [&](const char* start, std::size_t length) {
+        const auto offset = static_cast<std::size_t>(start - text);
+        const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
+        const std::optional<double> figure
+            = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
+        spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
+        figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
+    });
+}
+
 }  // namespace
 
 WorkingLines WorkingLines::fromText(std::string_view text)
@@ -60,33 +193,13 @@ WorkingLines WorkingLines::fromText(HugePageBuffer text, std::size_t size)
 
     const char* const begin = static_cast<const char*>(text.data());
     // The text ends at its first NUL: whatever follows belongs to no line.
-    const char* end = begin + size;
-    if (const void* nul = size ? std::memchr(begin, '\0', size) : nullptr)
-        end = static_cast<const char*>(nul);
+    const char* const end = TextEnd(begin, begin + size);
 
     WorkingLines result;
-    // The next CR and LF are looked up lazily, so each byte is searched once by each memchr.
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
-    const char* lineStart = begin;
     result.m_lines.reserve(size / 48 + 1);
-    while (lineStart < end) {
-        if (nextCr < lineStart) {
-            const void* found = std::memchr(lineStart, '\r', end - lineStart);
-            nextCr = found ? static_cast<const char*>(found) : end;
-        }
-        if (nextLf < lineStart) {
-            const void* found = std::memchr(lineStart, '\n', end - lineStart);
-            nextLf = found ? static_cast<const char*>(found) : end;
-        }
-        const char* lineEnd = std::min(nextCr, nextLf);
-        const std::size_t length = std::min<std::size_t>(lineEnd - lineStart, MaxLineLength);
-        result.m_lines.push_back({static_cast<std::uint32_t>(lineStart - begin), static_cast<std::uint32_t>(length)});
-        if (lineEnd == end)
-            break;  // The last piece had no break after it.
-        // CR LF is one break; a lone CR or a lone LF is one too.
-        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
-    }
+    SplitLines(begin, end, [&](const char* start, std::size_t length) {
+        result.m_lines.push_back({static_cast<std::uint32_t>(start - begin), static_cast<std::uint32_t>(length)});
+    });
     // A break at the very end leaves an empty last piece, which is no line; the loop never adds it.
     result.m_text = std::move(text);
     result.m_textSize = static_cast<std::size_t>(end - begin);
@@ -175,26 +288,11 @@ void ReadExactly(int fd, char* buffer, std::size_t expectedSize)
 
 WorkingLines LoadWorkingLines(const std::filesystem::path& file)
 {
-    // Non-blocking, so a pipe without a writer is refused below instead of hanging the program.
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
-
-    struct stat status { };
-    if (::fstat(fd.get(), &status) != 0)
-        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
-    if (S_ISDIR(status.st_mode))
-        throw StatisticsError(CannotOpenText(file, std::strerror(EISDIR)));
-    // Devices and pipes have no size to check and may never end, like /dev/zero.
-    if (!S_ISREG(status.st_mode))
-        throw StatisticsError(CannotOpenText(file, "Not a regular file"));
-    // Checked before reading, so a huge or sparse file fails at once instead of filling memory.
-    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > WorkingLines::CapacityBytes)
-        throw StatisticsError("Text exceeds memo capacity");
+    const FileDescriptor fd(OpenForReading(file));
+    const std::size_t size = RegularFileSize(fd.get(), file);
 
     // Read straight into fresh memory: no clearing pass before, and each page is touched first by
     // the read that fills it.
-    const auto size = static_cast<std::size_t>(status.st_size);
     HugePageBuffer text(size);
     try {
         ReadExactly(fd.get(), static_cast<char*>(text.data()), size);
@@ -202,4 +300,106 @@ WorkingLines LoadWorkingLines(const std::filesystem::path& file)
         throw StatisticsError(CannotOpenText(file, e.what()));
     }
     return WorkingLines::fromText(std::move(text), size);
+}
+
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom)
+{
+    return WorkingLines::loadReduced(file, decimalSeparator, twoThreadsFrom);
+}
+
+ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom)
+{
+    const FileDescriptor fd(OpenForReading(file));
+    const std::size_t size = RegularFileSize(fd.get(), file);
+    const auto withFileName = [&](auto&& step) {
+        try {
+            step();
+        } catch (const StatisticsError& e) {
+            throw StatisticsError(CannotOpenText(file, e.what()));
+        }
+    };
+
+    // Every array gets its room before anything is read; each thread then touches first the pages
+    // it fills, so the kernel clears them on both cores.
+    HugePageBuffer text(size);
+    char* const begin = static_cast<char*>(text.data());
+    ReducedFile result;
+    result.lines.m_lines.reserve(size / 48 + 1);
+    result.figures.reserve(size / 48 + 1);
+
+    if (size < twoThreadsFrom) {
+        withFileName([&] {
+            ReadExactlyAt(fd.get(), begin, size, 0);
+            CheckNothingAfter(fd.get(), size);
+        });
+        const char* const end = TextEnd(begin, begin + size);
+        ReduceLines(begin, begin, end, decimalSeparator, result.lines.m_lines, result.figures);
+        result.lines.m_text = std::move(text);
+        result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+        return result;
+    }
+
+    // The second thread reads the second half, finds the first line that starts in it and hands
+    // that place over, then reduces the lines from there on. This thread reads the first half and
+    // reduces the lines before that place. Neither writes a byte the other reads: the line breaks
+    // between the parts are never written.
+    const std::size_t middle = size / 2;
+    HugePageArray<Span> secondSpans;
+    HugePageArray<double> secondFigures;
+    secondSpans.reserve((size - middle) / 48 + 1);
+    secondFigures.reserve((size - middle) / 48 + 1);
+    const char* secondEnd = nullptr;
+    std::promise<const char*> secondStartPromise;
+    std::future<const char*> secondStart = secondStartPromise.get_future();
+    std::exception_ptr secondFailure;
+    const auto secondPart = [&] {
+        bool handedOver = false;
+        try {
+            withFileName([&] { ReadExactlyAt(fd.get(), begin + middle, size - middle, middle); });
+            secondEnd = TextEnd(begin + middle, begin + size);
+            const char* const start = LineStartFrom(begin + middle, secondEnd);
+            secondStartPromise.set_value(start);
+            handedOver = true;
+            ReduceLines(begin, start, secondEnd, decimalSeparator, secondSpans, secondFigures);
+        } catch (...) {
+            if (handedOver)
+                secondFailure = std::current_exception();
+            else
+                secondStartPromise.set_exception(std::current_exception());
+        }
+    };
+    const char* end = nullptr;
+    {
+        std::jthread second;
+        try {
+            second = std::jthread(secondPart);
+        } catch (const std::system_error&) {
+            // No second thread to be had: this one does both parts, one after the other.
+            secondPart();
+        }
+        // On a failure here, `second` is joined before anything it uses goes away.
+        withFileName([&] { ReadExactlyAt(fd.get(), begin, middle, 0); });
+        const char* const firstNul = TextEnd(begin, begin + middle);
+        const char* const secondBegins = secondStart.get();
+        withFileName([&] { CheckNothingAfter(fd.get(), size); });
+        // A NUL in the first half ends the text there, and the second part's lines are none of it.
+        const bool textEndsInFirstHalf = firstNul != begin + middle;
+        ReduceLines(begin, begin, textEndsInFirstHalf ? firstNul : secondBegins, decimalSeparator,
+                    result.lines.m_lines, result.figures);
+        if (second.joinable())
+            second.join();
+        if (secondFailure)
+            std::rethrow_exception(secondFailure);
+        end = textEndsInFirstHalf ? firstNul : secondEnd;
+        if (!textEndsInFirstHalf) {
+            const std::size_t count = result.lines.m_lines.size() + secondSpans.size();
+            result.lines.m_lines.reserve(count);
+            result.figures.reserve(count);
+            result.lines.m_lines.append(secondSpans.data(), secondSpans.size());
+            result.figures.append(secondFigures.data(), secondFigures.size());
+        }
+    }
+    result.lines.m_text = std::move(text);
+    result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+    return result;
 }

@@ -4,11 +4,15 @@
 #include "memory/HugePageArray.h"
 #include "memory/HugePageBuffer.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+struct ReducedFile;
 
 // The lines of the last statistics file loaded, as 8-bit Windows-1251 bytes, indexed from 0.
 // All lines share one contiguous buffer; each line is an offset and a length into it. Reducing a
@@ -49,6 +53,10 @@ public:
     void removeBlankLines();
 
 private:
+    friend ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator,
+                                       std::size_t twoThreadsFrom);
+    static ReducedFile loadReduced(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom);
+
     struct Span {
         std::uint32_t offset;
         std::uint32_t length;
@@ -66,6 +74,31 @@ private:
 // "Text exceeds memo capacity" when it is larger than the line store holds. Never blocks on a
 // pipe and never reads more than the file's size said.
 WorkingLines LoadWorkingLines(const std::filesystem::path& file);
+
+// A whole file's working lines with the record rule applied to every line, and every line's figure
+// read once, in the lines' order. A figure is NaN where the line's figure text is no number:
+// ReadFigure never gives NaN, so nothing else reads as that.
+struct ReducedFile {
+    WorkingLines lines;
+    HugePageArray<double> figures;
+
+    std::optional<double> figure(std::size_t index) const
+    {
+        const double value = figures[index];
+        return std::isnan(value) ? std::nullopt : std::optional<double>(value);
+    }
+};
+
+// A text of at least this many bytes is loaded by LoadReducedFile() on two threads; below it, a
+// second thread costs more than it saves.
+constexpr std::size_t TwoThreadLoadBytes = std::size_t(1) << 20;
+
+// Reads a file like LoadWorkingLines() (the same errors), then applies the record rule to every
+// line and reads its figure, as the load's line steps would one line at a time. A text of at least
+// `twoThreadsFrom` bytes is read, split and reduced in two parts on two threads; the result is the
+// same byte for byte. A failure on either thread reaches the caller, and nothing is returned.
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator,
+                            std::size_t twoThreadsFrom = TwoThreadLoadBytes);
 
 // The record rule: everything up to and including the first dollar sign and the 20 characters
 // after it is dropped (the first 20 characters when there is none), then every other dollar sign;

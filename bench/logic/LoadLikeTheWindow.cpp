@@ -6,11 +6,14 @@
 LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator)
 {
     LoadResult result;
-    StatisticsLoad load(result.lines, file, decimalSeparator);
-    // At most one point a line. The reservation is address space only: pages are handed out as
-    // points are written.
-    result.points.reserve(load.lineCount());
-    result.texts = RunWholeLoad(load, [&](double figure, std::string_view figureText) {
+    bool reserved = false;
+    result.texts = RunWholeLoadOfFile(result.lines, file, decimalSeparator, [&](double figure, std::string_view figureText) {
+                       // At most one point a line. The reservation is address space only: pages are
+                       // handed out as points are written.
+                       if (!reserved) {
+                           result.points.reserve(result.lines.count());
+                           reserved = true;
+                       }
                        const auto offset = static_cast<std::uint32_t>(figureText.data() - result.lines.text().data());
                        result.points.push_back({figure, offset, static_cast<std::uint32_t>(figureText.size())});
                    }).texts;
