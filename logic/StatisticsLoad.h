@@ -33,8 +33,8 @@ public:
     std::optional<double> readFigure(std::size_t index) const;
     // Adds the figure of line `index`, if any, to the running total.
     void addLineToTotal(std::size_t index);
-    // Adds a figure already read, for a load that read every line's figure ahead (LoadReducedFile()).
-    void addFigureToTotal(double figure);
+    // Adds the figures of every line, read ahead by LoadReducedFile(), in order.
+    void addFiguresToTotal(const ReducedFile& reduced);
     double runningTotal() const { return m_runningTotal; }
 
     struct Outcome {
@@ -81,7 +81,7 @@ StatisticsLoad::Outcome RunWholeLoad(StatisticsLoad& load, OnPoint&& onPoint)
 // Runs every step of a load of `file` with no window between them, as StatisticsLoad and
 // RunWholeLoad() would, with the same points, total and summary: the file is read and every line
 // reduced and its figure read by LoadReducedFile() (on two threads for a large file), then, on the
-// calling thread and in file order, `onPoint` is called for every figure and the figure added to
+// calling thread and in file order, `onPoint` is called for every figure, the figures are added to
 // the running total, and the closing step runs. `lines` are replaced once the whole file has been
 // read and reduced; when that fails they stay as they were.
 template<typename OnPoint>
@@ -94,10 +94,9 @@ StatisticsLoad::Outcome RunWholeLoadOfFile(WorkingLines& lines, const std::files
     StatisticsLoad load(lines, decimalSeparator);
     const std::size_t count = load.lineCount();
     for (std::size_t index = 0; index < count; ++index) {
-        if (const std::optional<double> figure = reduced.figure(index)) {
+        if (const std::optional<double> figure = reduced.figure(index))
             onPoint(*figure, lines.line(index));
-            load.addFigureToTotal(*figure);
-        }
     }
+    load.addFiguresToTotal(reduced);
     return load.finish();
 }

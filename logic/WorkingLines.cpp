@@ -77,6 +77,34 @@ void SplitLines(const char* from, const char* to, OnLine&& onLine)
     }
 }
 
+// Calls onLine(start, length) for every line that starts at or after `from` and whose break lies
+// before `limit`, in order, reading nothing at or after `limit`; `from` is where a line starts.
+// Returns where the first line not handled starts: a line whose break is the last byte before
+// `limit` is left too, since a CR there may be the first half of a CR LF.
+template<typename OnLine>
+const char* SplitCompleteLines(const char* from, const char* limit, OnLine&& onLine)
+{
+    const char* nextCr = nullptr;
+    const char* nextLf = nullptr;
+    const char* lineStart = from;
+    while (lineStart < limit) {
+        if (nextCr < lineStart) {
+            const void* found = std::memchr(lineStart, '\r', limit - lineStart);
+            nextCr = found ? static_cast<const char*>(found) : limit;
+        }
+        if (nextLf < lineStart) {
+            const void* found = std::memchr(lineStart, '\n', limit - lineStart);
+            nextLf = found ? static_cast<const char*>(found) : limit;
+        }
+        const char* lineEnd = std::min(nextCr, nextLf);
+        if (lineEnd + 1 >= limit)
+            break;
+        onLine(lineStart, std::min<std::size_t>(lineEnd - lineStart, WorkingLines::MaxLineLength));
+        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd[1] == '\n') ? 2 : 1);
+    }
+    return lineStart;
+}
+
 // Where the text ends: at its first NUL, or at `end`.
 const char* TextEnd(const char* begin, const char* end)
 {
@@ -157,21 +185,22 @@ std::size_t RegularFileSize(int fd, const std::filesystem::path& file)
     return static_cast<std::size_t>(status.st_size);
 }
 
-// The record rule and the figure of every line that starts in [from, to) of `text` (see
-// SplitLines()): each line is reduced in place, its span appended to `spans` and its figure (NaN
-// for none) to `figures`.
+// What a whole load does with every line of `text`: reduces it in place by the record rule; unless
+// that leaves it empty (blank: the record rule trims every space), appends its span to `spans` and
+// its figure (NaN for none) to `figures`.
 template<typename Spans>
-void ReduceLines(char* text, const char* from, const char* to, char decimalSeparator, Spans& spans,
-                 HugePageArray<double>& figures)
+auto LineReducer(char* text, char decimalSeparator, Spans& spans, HugePageArray<double>& figures)
 {
-    SplitLines(from, to, [&](const char* start, std::size_t length) {
+    return [text, decimalSeparator, &spans, &figures](const char* start, std::size_t length) {
         const auto offset = static_cast<std::size_t>(start - text);
         const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
+        if (reduced.length == 0)
+            return;
         const std::optional<double> figure
             = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
         spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
         figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
-    });
+    };
 }
 
 }  // namespace
@@ -212,11 +241,15 @@ std::string_view WorkingLines::reduceLine(std::size_t index, char decimalSeparat
     const ReducedSpan reduced = ReduceRecordLineInPlace(textData() + span.offset, span.length, decimalSeparator);
     span.offset += static_cast<std::uint32_t>(reduced.offset);
     span.length = static_cast<std::uint32_t>(reduced.length);
+    // The record rule may leave a line empty.
+    m_withoutBlankLines = false;
     return line(index);
 }
 
 void WorkingLines::removeBlankLines()
 {
+    if (m_withoutBlankLines)
+        return;
     const auto isBlank = [this](const Span& span) {
         const char* text = textData() + span.offset;
         return std::all_of(text, text + span.length, [](char c) { return c == ' '; });
@@ -333,9 +366,10 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
             CheckNothingAfter(fd.get(), size);
         });
         const char* const end = TextEnd(begin, begin + size);
-        ReduceLines(begin, begin, end, decimalSeparator, result.lines.m_lines, result.figures);
+        SplitLines(begin, end, LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures));
         result.lines.m_text = std::move(text);
         result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+        result.lines.m_withoutBlankLines = true;
         return result;
     }
 
@@ -344,11 +378,15 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
     // reduces the lines before that place. Neither writes a byte the other reads: the line breaks
     // between the parts are never written.
     const std::size_t middle = size / 2;
-    HugePageArray<Span> secondSpans;
-    HugePageArray<double> secondFigures;
-    secondSpans.reserve((size - middle) / 48 + 1);
-    secondFigures.reserve((size - middle) / 48 + 1);
-    const char* secondEnd = nullptr;
+    // The second thread's own arrays, on cache lines of their own: sharing one with the arrays this
+    // thread appends to would have the two cores take it from each other on every line.
+    struct alignas(64) SecondPart {
+        HugePageArray<Span> spans;
+        HugePageArray<double> figures;
+        const char* end = nullptr;
+    } second;
+    second.spans.reserve((size - middle) / 48 + 1);
+    second.figures.reserve((size - middle) / 48 + 1);
     std::promise<const char*> secondStartPromise;
     std::future<const char*> secondStart = secondStartPromise.get_future();
     std::exception_ptr secondFailure;
@@ -356,11 +394,11 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
         bool handedOver = false;
         try {
             withFileName([&] { ReadExactlyAt(fd.get(), begin + middle, size - middle, middle); });
-            secondEnd = TextEnd(begin + middle, begin + size);
-            const char* const start = LineStartFrom(begin + middle, secondEnd);
+            second.end = TextEnd(begin + middle, begin + size);
+            const char* const start = LineStartFrom(begin + middle, second.end);
             secondStartPromise.set_value(start);
             handedOver = true;
-            ReduceLines(begin, start, secondEnd, decimalSeparator, secondSpans, secondFigures);
+            SplitLines(start, second.end, LineReducer(begin, decimalSeparator, second.spans, second.figures));
         } catch (...) {
             if (handedOver)
                 secondFailure = std::current_exception();
@@ -370,36 +408,39 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
     };
     const char* end = nullptr;
     {
-        std::jthread second;
+        std::jthread secondThread;
         try {
-            second = std::jthread(secondPart);
+            secondThread = std::jthread(secondPart);
         } catch (const std::system_error&) {
             // No second thread to be had: this one does both parts, one after the other.
             secondPart();
         }
-        // On a failure here, `second` is joined before anything it uses goes away.
+        // On a failure here, `secondThread` is joined before anything it uses goes away.
         withFileName([&] { ReadExactlyAt(fd.get(), begin, middle, 0); });
         const char* const firstNul = TextEnd(begin, begin + middle);
-        const char* const secondBegins = secondStart.get();
-        withFileName([&] { CheckNothingAfter(fd.get(), size); });
         // A NUL in the first half ends the text there, and the second part's lines are none of it.
         const bool textEndsInFirstHalf = firstNul != begin + middle;
-        ReduceLines(begin, begin, textEndsInFirstHalf ? firstNul : secondBegins, decimalSeparator,
-                    result.lines.m_lines, result.figures);
-        if (second.joinable())
-            second.join();
+        const auto reduceLine = LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures);
+        // The lines that end well inside the first half need nothing from the second thread.
+        const char* const rest = textEndsInFirstHalf ? begin : SplitCompleteLines(begin, begin + middle, reduceLine);
+        const char* const secondBegins = secondStart.get();
+        withFileName([&] { CheckNothingAfter(fd.get(), size); });
+        SplitLines(rest, textEndsInFirstHalf ? firstNul : secondBegins, reduceLine);
+        if (secondThread.joinable())
+            secondThread.join();
         if (secondFailure)
             std::rethrow_exception(secondFailure);
-        end = textEndsInFirstHalf ? firstNul : secondEnd;
+        end = textEndsInFirstHalf ? firstNul : second.end;
         if (!textEndsInFirstHalf) {
-            const std::size_t count = result.lines.m_lines.size() + secondSpans.size();
+            const std::size_t count = result.lines.m_lines.size() + second.spans.size();
             result.lines.m_lines.reserve(count);
             result.figures.reserve(count);
-            result.lines.m_lines.append(secondSpans.data(), secondSpans.size());
-            result.figures.append(secondFigures.data(), secondFigures.size());
+            result.lines.m_lines.append(second.spans.data(), second.spans.size());
+            result.figures.append(second.figures.data(), second.figures.size());
         }
     }
     result.lines.m_text = std::move(text);
     result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+    result.lines.m_withoutBlankLines = true;
     return result;
 }

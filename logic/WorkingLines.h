@@ -65,6 +65,9 @@ private:
 
     HugePageBuffer m_text;
     std::size_t m_textSize = 0;
+    // Set when the lines are known to hold no blank line (a whole load leaves none out), so that
+    // removing them has nothing to look for.
+    bool m_withoutBlankLines = false;
     HugePageArray<Span> m_lines;
 };
 
@@ -75,7 +78,8 @@ private:
 // pipe and never reads more than the file's size said.
 WorkingLines LoadWorkingLines(const std::filesystem::path& file);
 
-// A whole file's working lines with the record rule applied to every line, and every line's figure
+// A whole file's working lines with the record rule applied to every line and the blank lines left
+// out (after the record rule a line is blank exactly when it is empty), and every line's figure
 // read once, in the lines' order. A figure is NaN where the line's figure text is no number:
 // ReadFigure never gives NaN, so nothing else reads as that.
 struct ReducedFile {

@@ -61,7 +61,7 @@ LoadOutcome Whole(const std::filesystem::path& file, char separator, std::size_t
 }
 
 // Before the closing step: every line of the file by the line rules, reduced by the record rule,
-// and its figure's bits (NaN's for none).
+// but for the blank ones, and its figure's bits (NaN's for none).
 std::vector<std::pair<std::string, std::uint64_t>> ReducedLinesOf(const ReducedFile& reduced)
 {
     std::vector<std::pair<std::string, std::uint64_t>> out;
@@ -76,6 +76,8 @@ std::vector<std::pair<std::string, std::uint64_t>> ReducedOneByOne(const std::fi
     const WorkingLines lines = LoadWorkingLines(file);
     for (std::size_t i = 0; i < lines.count(); ++i) {
         const std::string figureText = ReduceRecordLine(lines.line(i), separator);
+        if (figureText.empty())
+            continue;  // Blank: a whole load leaves it out.
         const std::optional<double> figure = ReadFigure(figureText, separator);
         out.emplace_back(figureText, std::bit_cast<std::uint64_t>(figure ? *figure : std::numeric_limits<double>::quiet_NaN()));
     }
