@@ -140,3 +140,12 @@ std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
     const double stored = static_cast<double>(*magnitude);
     return number->negative ? -stored : stored;
 }
+
+double AddFigures(double runningTotal, std::span<const double> figures)
+{
+    for (const double figure : figures) {
+        if (!std::isnan(figure))
+            runningTotal = AddFigure(runningTotal, figure);
+    }
+    return runningTotal;
+}

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string_view>
 
 // Reads a number text in the regional notation: leading spaces, an optional sign, digits with at
@@ -23,3 +24,7 @@ inline double AddFigure(double runningTotal, double figure)
     return static_cast<double>(sum);
 }
 
+// Adds `figures` to the running total one after the other, as AddFigure() does, passing over the
+// NaN's (a line with no figure). Each sum depends on the one before, so a whole load's million
+// figures are added in one tight loop.
+double AddFigures(double runningTotal, std::span<const double> figures);

@@ -45,6 +45,11 @@ void StatisticsLoad::addLineToTotal(std::size_t index)
         m_runningTotal = AddFigure(m_runningTotal, *figure);
 }
 
+void StatisticsLoad::addFiguresToTotal(const ReducedFile& reduced)
+{
+    m_runningTotal = AddFigures(m_runningTotal, std::span<const double>(reduced.figures.data(), reduced.figures.size()));
+}
+
 StatisticsLoad::Outcome StatisticsLoad::finish()
 {
     SwallowFailures([this] { RemoveBlankLines(m_lines); });

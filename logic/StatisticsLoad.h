@@ -33,8 +33,8 @@ public:
     std::optional<double> readFigure(std::size_t index) const;
     // Adds the figure of line `index`, if any, to the running total.
     void addLineToTotal(std::size_t index);
-    // For a load that added up its figures as it read them (LoadReducedFile()).
-    void setRunningTotal(double runningTotal) { m_runningTotal = runningTotal; }
+    // Adds the figures of every line, read ahead by LoadReducedFile(), in order.
+    void addFiguresToTotal(const ReducedFile& reduced);
     double runningTotal() const { return m_runningTotal; }
 
     struct Outcome {
@@ -79,17 +79,24 @@ StatisticsLoad::Outcome RunWholeLoad(StatisticsLoad& load, OnPoint&& onPoint)
 }
 
 // Runs every step of a load of `file` with no window between them, as StatisticsLoad and
-// RunWholeLoad() would, with the same lines, points, total and summary: LoadReducedFile() reads the
-// file, reduces every line and reads its figure (on two threads for a large file), calling
-// `onPoint` on the calling thread in file order and adding up the running total; then the closing
-// step runs. When the file cannot be read, `lines` stay as they were.
+// RunWholeLoad() would, with the same points, total and summary: the file is read and every line
+// reduced and its figure read by LoadReducedFile() (on two threads for a large file), then, on the
+// calling thread and in file order, `onPoint` is called for every figure, the figures are added to
+// the running total, and the closing step runs. `lines` are replaced once the whole file has been
+// read and reduced; when that fails they stay as they were.
 template<typename OnPoint>
 StatisticsLoad::Outcome RunWholeLoadOfFile(WorkingLines& lines, const std::filesystem::path& file,
                                            char decimalSeparator, OnPoint&& onPoint,
                                            std::size_t twoThreadsFrom = TwoThreadLoadBytes)
 {
-    const double runningTotal = LoadReducedFile(lines, file, decimalSeparator, PointSink(onPoint), twoThreadsFrom);
+    ReducedFile reduced = LoadReducedFile(file, decimalSeparator, twoThreadsFrom);
+    lines = std::move(reduced.lines);
     StatisticsLoad load(lines, decimalSeparator);
-    load.setRunningTotal(runningTotal);
+    const std::size_t count = load.lineCount();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (const std::optional<double> figure = reduced.figure(index))
+            onPoint(*figure, lines.line(index));
+    }
+    load.addFiguresToTotal(reduced);
     return load.finish();
 }

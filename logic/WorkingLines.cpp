@@ -335,14 +335,12 @@ WorkingLines LoadWorkingLines(const std::filesystem::path& file)
     return WorkingLines::fromText(std::move(text), size);
 }
 
-double LoadReducedFile(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator,
-                       PointSink onPoint, std::size_t twoThreadsFrom)
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom)
 {
-    return WorkingLines::loadReduced(lines, file, decimalSeparator, onPoint, twoThreadsFrom);
+    return WorkingLines::loadReduced(file, decimalSeparator, twoThreadsFrom);
 }
 
-double WorkingLines::loadReduced(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator,
-                                 PointSink onPoint, std::size_t twoThreadsFrom)
+ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom)
 {
     const FileDescriptor fd(OpenForReading(file));
     const std::size_t size = RegularFileSize(fd.get(), file);
@@ -356,11 +354,29 @@ double WorkingLines::loadReduced(WorkingLines& lines, const std::filesystem::pat
 
     // Every array gets its room before anything is read; each thread then touches first the pages
     // it fills, so the kernel clears them on both cores.
-    WorkingLines loaded;
-    loaded.m_text = HugePageBuffer(size);
-    loaded.m_textSize = size;
-    loaded.m_lines.reserve(size / 48 + 1);
-    char* const begin = static_cast<char*>(loaded.m_text.data());
+    HugePageBuffer text(size);
+    char* const begin = static_cast<char*>(text.data());
+    ReducedFile result;
+    result.lines.m_lines.reserve(size / 48 + 1);
+    result.figures.reserve(size / 48 + 1);
+
+    if (size < twoThreadsFrom) {
+        withFileName([&] {
+            ReadExactlyAt(fd.get(), begin, size, 0);
+            CheckNothingAfter(fd.get(), size);
+        });
+        const char* const end = TextEnd(begin, begin + size);
+        SplitLines(begin, end, LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures));
+        result.lines.m_text = std::move(text);
+        result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+        result.lines.m_withoutBlankLines = true;
+        return result;
+    }
+
+    // The second thread reads the second half, finds the first line that starts in it and hands
+    // that place over, then reduces the lines from there on. This thread reads the first half and
+    // reduces the lines before that place. Neither writes a byte the other reads: the line breaks
+    // between the parts are never written.
     const std::size_t middle = size / 2;
     // The second thread's own arrays, on cache lines of their own: sharing one with the arrays this
     // thread appends to would have the two cores take it from each other on every line.
@@ -369,105 +385,62 @@ double WorkingLines::loadReduced(WorkingLines& lines, const std::filesystem::pat
         HugePageArray<double> figures;
         const char* end = nullptr;
     } second;
-    const bool twoThreads = size >= twoThreadsFrom;
-    if (twoThreads) {
-        second.spans.reserve((size - middle) / 48 + 1);
-        second.figures.reserve((size - middle) / 48 + 1);
-    }
-
-    // The caller's lines are replaced before the first point, which may look at them; on a failure
-    // they are put back once the second thread is done with the text.
-    WorkingLines previous = std::move(lines);
-    lines = std::move(loaded);
-    double runningTotal = 0;
-    try {
-        // This thread's lines come first in the file: each is reduced, and its point and its part
-        // of the running total taken, at once.
-        const auto takeLine = [&, text = begin](const char* start, std::size_t length) {
-            const auto offset = static_cast<std::size_t>(start - text);
-            const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
-            if (reduced.length == 0)
-                return;
-            const std::string_view figureText(text + offset + reduced.offset, reduced.length);
-            const std::optional<double> figure = ReadFigure(figureText, decimalSeparator);
-            lines.m_lines.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
-            if (figure) {
-                onPoint(*figure, figureText);
-                runningTotal = AddFigure(runningTotal, *figure);
-            }
-        };
-
-        if (!twoThreads) {
-            withFileName([&] {
-                ReadExactlyAt(fd.get(), begin, size, 0);
-                CheckNothingAfter(fd.get(), size);
-            });
-            const char* const end = TextEnd(begin, begin + size);
-            SplitLines(begin, end, takeLine);
-            lines.m_textSize = static_cast<std::size_t>(end - begin);
-        } else {
-            // The second thread reads the second half, finds the first line that starts in it and
-            // hands that place over, then reduces the lines from there on and reads their figures.
-            // This thread reads the first half and takes the lines before that place. Neither
-            // writes a byte the other reads: the line breaks between the parts are never written.
-            std::promise<const char*> secondStartPromise;
-            std::future<const char*> secondStart = secondStartPromise.get_future();
-            std::exception_ptr secondFailure;
-            const auto secondPart = [&] {
-                bool handedOver = false;
-                try {
-                    withFileName([&] { ReadExactlyAt(fd.get(), begin + middle, size - middle, middle); });
-                    second.end = TextEnd(begin + middle, begin + size);
-                    const char* const start = LineStartFrom(begin + middle, second.end);
-                    secondStartPromise.set_value(start);
-                    handedOver = true;
-                    SplitLines(start, second.end, LineReducer(begin, decimalSeparator, second.spans, second.figures));
-                } catch (...) {
-                    if (handedOver)
-                        secondFailure = std::current_exception();
-                    else
-                        secondStartPromise.set_exception(std::current_exception());
-                }
-            };
-            std::jthread secondThread;
-            try {
-                secondThread = std::jthread(secondPart);
-            } catch (const std::system_error&) {
-                // No second thread to be had: this one does both parts, one after the other.
-                secondPart();
-            }
-            // On a failure here, `secondThread` is joined before the text goes.
-            withFileName([&] { ReadExactlyAt(fd.get(), begin, middle, 0); });
-            const char* const firstNul = TextEnd(begin, begin + middle);
-            // A NUL in the first half ends the text there, and the second part's lines are none of it.
-            const bool textEndsInFirstHalf = firstNul != begin + middle;
-            // The lines that end well inside the first half need nothing from the second thread.
-            const char* const rest = textEndsInFirstHalf ? begin : SplitCompleteLines(begin, begin + middle, takeLine);
-            const char* const secondBegins = secondStart.get();
-            withFileName([&] { CheckNothingAfter(fd.get(), size); });
-            SplitLines(rest, textEndsInFirstHalf ? firstNul : secondBegins, takeLine);
-            if (secondThread.joinable())
-                secondThread.join();
-            if (secondFailure)
-                std::rethrow_exception(secondFailure);
-            if (!textEndsInFirstHalf) {
-                lines.m_lines.reserve(lines.m_lines.size() + second.spans.size());
-                for (std::size_t index = 0; index < second.spans.size(); ++index) {
-                    const Span span = second.spans[index];
-                    lines.m_lines.push_back(span);
-                    const double figure = second.figures[index];
-                    if (!std::isnan(figure)) {
-                        onPoint(figure, std::string_view(begin + span.offset, span.length));
-                        runningTotal = AddFigure(runningTotal, figure);
-                    }
-                }
-            }
-            lines.m_textSize = static_cast<std::size_t>((textEndsInFirstHalf ? firstNul : second.end) - begin);
+    second.spans.reserve((size - middle) / 48 + 1);
+    second.figures.reserve((size - middle) / 48 + 1);
+    std::promise<const char*> secondStartPromise;
+    std::future<const char*> secondStart = secondStartPromise.get_future();
+    std::exception_ptr secondFailure;
+    const auto secondPart = [&] {
+        bool handedOver = false;
+        try {
+            withFileName([&] { ReadExactlyAt(fd.get(), begin + middle, size - middle, middle); });
+            second.end = TextEnd(begin + middle, begin + size);
+            const char* const start = LineStartFrom(begin + middle, second.end);
+            secondStartPromise.set_value(start);
+            handedOver = true;
+            SplitLines(start, second.end, LineReducer(begin, decimalSeparator, second.spans, second.figures));
+        } catch (...) {
+            if (handedOver)
+                secondFailure = std::current_exception();
+            else
+                secondStartPromise.set_exception(std::current_exception());
         }
-    } catch (...) {
-        lines = std::move(previous);
-        throw;
+    };
+    const char* end = nullptr;
+    {
+        std::jthread secondThread;
+        try {
+            secondThread = std::jthread(secondPart);
+        } catch (const std::system_error&) {
+            // No second thread to be had: this one does both parts, one after the other.
+            secondPart();
+        }
+        // On a failure here, `secondThread` is joined before anything it uses goes away.
+        withFileName([&] { ReadExactlyAt(fd.get(), begin, middle, 0); });
+        const char* const firstNul = TextEnd(begin, begin + middle);
+        // A NUL in the first half ends the text there, and the second part's lines are none of it.
+        const bool textEndsInFirstHalf = firstNul != begin + middle;
+        const auto reduceLine = LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures);
+        // The lines that end well inside the first half need nothing from the second thread.
+        const char* const rest = textEndsInFirstHalf ? begin : SplitCompleteLines(begin, begin + middle, reduceLine);
+        const char* const secondBegins = secondStart.get();
+        withFileName([&] { CheckNothingAfter(fd.get(), size); });
+        SplitLines(rest, textEndsInFirstHalf ? firstNul : secondBegins, reduceLine);
+        if (secondThread.joinable())
+            secondThread.join();
+        if (secondFailure)
+            std::rethrow_exception(secondFailure);
+        end = textEndsInFirstHalf ? firstNul : second.end;
+        if (!textEndsInFirstHalf) {
+            const std::size_t count = result.lines.m_lines.size() + second.spans.size();
+            result.lines.m_lines.reserve(count);
+            result.figures.reserve(count);
+            result.lines.m_lines.append(second.spans.data(), second.spans.size());
+            result.figures.append(second.figures.data(), second.figures.size());
+        }
     }
-    lines.m_withoutBlankLines = true;
-    return runningTotal;
+    result.lines.m_text = std::move(text);
+    result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+    result.lines.m_withoutBlankLines = true;
+    return result;
 }

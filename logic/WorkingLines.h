@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-class PointSink;
+struct ReducedFile;
 
 // The lines of the last statistics file loaded, as 8-bit Windows-1251 bytes, indexed from 0.
 // All lines share one contiguous buffer; each line is an offset and a length into it. Reducing a
@@ -53,10 +53,9 @@ public:
     void removeBlankLines();
 
 private:
-    friend double LoadReducedFile(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator,
-                                  PointSink onPoint, std::size_t twoThreadsFrom);
-    static double loadReduced(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator,
-                              PointSink onPoint, std::size_t twoThreadsFrom);
+    friend ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator,
+                                       std::size_t twoThreadsFrom);
+    static ReducedFile loadReduced(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom);
 
     struct Span {
         std::uint32_t offset;
@@ -79,39 +78,31 @@ private:
 // pipe and never reads more than the file's size said.
 WorkingLines LoadWorkingLines(const std::filesystem::path& file);
 
-// Where a whole load hands each point, `(figure, figureText)`: a reference to any callable, which
-// must outlive the load.
-class PointSink {
-public:
-    template<typename OnPoint>
-    PointSink(OnPoint& onPoint)
-        : m_onPoint(const_cast<void*>(static_cast<const void*>(&onPoint)))
-        , m_call([](void* object, double figure, std::string_view figureText) {
-            (*static_cast<OnPoint*>(object))(figure, figureText);
-        })
-    {
-    }
-    void operator()(double figure, std::string_view figureText) const { m_call(m_onPoint, figure, figureText); }
+// A whole file's working lines with the record rule applied to every line and the blank lines left
+// out (after the record rule a line is blank exactly when it is empty), and every line's figure
+// read once, in the lines' order. A figure is NaN where the line's figure text is no number:
+// ReadFigure never gives NaN, so nothing else reads as that.
+struct ReducedFile {
+    WorkingLines lines;
+    HugePageArray<double> figures;
 
-private:
-    void* m_onPoint;
-    void (*m_call)(void*, double, std::string_view);
+    std::optional<double> figure(std::size_t index) const
+    {
+        const double value = figures[index];
+        return std::isnan(value) ? std::nullopt : std::optional<double>(value);
+    }
 };
 
 // A text of at least this many bytes is loaded by LoadReducedFile() on two threads; below it, a
 // second thread costs more than it saves.
 constexpr std::size_t TwoThreadLoadBytes = std::size_t(1) << 20;
 
-// Reads a file like LoadWorkingLines() (the same errors) into `lines`, applies the record rule to
-// every line, leaves out the blank ones (after the record rule a line is blank exactly when it is
-// empty) and reads every line's figure once. For every figure, in file order and on the calling
-// thread, calls `onPoint(figure, figureText)` and adds the figure to the running total, which it
-// returns. A text of at least `twoThreadsFrom` bytes is read, split and reduced in two parts on two
-// threads; the lines, points and total are the same to the bit. `lines` are replaced before the
-// first point (`lines.text()` then holds the figure texts); when the load fails, on either thread,
-// the failure reaches the caller and `lines` are as they were.
-double LoadReducedFile(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator,
-                       PointSink onPoint, std::size_t twoThreadsFrom = TwoThreadLoadBytes);
+// Reads a file like LoadWorkingLines() (the same errors), then applies the record rule to every
+// line and reads its figure, as the load's line steps would one line at a time. A text of at least
+// `twoThreadsFrom` bytes is read, split and reduced in two parts on two threads; the result is the
+// same byte for byte. A failure on either thread reaches the caller, and nothing is returned.
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator,
+                            std::size_t twoThreadsFrom = TwoThreadLoadBytes);
 
 // The record rule: everything up to and including the first dollar sign and the 20 characters
 // after it is dropped (the first 20 characters when there is none), then every other dollar sign;

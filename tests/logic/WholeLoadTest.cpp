@@ -61,44 +61,26 @@ LoadOutcome Whole(const std::filesystem::path& file, char separator, std::size_t
 }
 
 // Before the closing step: every line of the file by the line rules, reduced by the record rule,
-// but for the blank ones; the points (figure bits and figure text) and the running total's bits.
-struct Reduced {
-    std::vector<std::string> lines;
-    std::vector<std::pair<std::uint64_t, std::string>> points;
-    std::uint64_t runningTotal = 0;
-
-    bool operator==(const Reduced&) const = default;
-};
-
-Reduced ReducedWhole(const std::filesystem::path& file, char separator, std::size_t twoThreadsFrom)
+// but for the blank ones, and its figure's bits (NaN's for none).
+std::vector<std::pair<std::string, std::uint64_t>> ReducedLinesOf(const ReducedFile& reduced)
 {
-    Reduced out;
-    WorkingLines lines;
-    auto onPoint = [&](double figure, std::string_view figureText) {
-        out.points.emplace_back(std::bit_cast<std::uint64_t>(figure), figureText);
-    };
-    out.runningTotal = std::bit_cast<std::uint64_t>(LoadReducedFile(lines, file, separator, PointSink(onPoint), twoThreadsFrom));
-    for (std::size_t i = 0; i < lines.count(); ++i)
-        out.lines.emplace_back(lines.line(i));
+    std::vector<std::pair<std::string, std::uint64_t>> out;
+    for (std::size_t i = 0; i < reduced.lines.count(); ++i)
+        out.emplace_back(reduced.lines.line(i), std::bit_cast<std::uint64_t>(reduced.figures[i]));
     return out;
 }
 
-Reduced ReducedOneByOne(const std::filesystem::path& file, char separator)
+std::vector<std::pair<std::string, std::uint64_t>> ReducedOneByOne(const std::filesystem::path& file, char separator)
 {
-    Reduced out;
-    double runningTotal = 0;
+    std::vector<std::pair<std::string, std::uint64_t>> out;
     const WorkingLines lines = LoadWorkingLines(file);
     for (std::size_t i = 0; i < lines.count(); ++i) {
         const std::string figureText = ReduceRecordLine(lines.line(i), separator);
         if (figureText.empty())
             continue;  // Blank: a whole load leaves it out.
-        out.lines.push_back(figureText);
-        if (const std::optional<double> figure = ReadFigure(figureText, separator)) {
-            out.points.emplace_back(std::bit_cast<std::uint64_t>(*figure), figureText);
-            runningTotal = AddFigure(runningTotal, *figure);
-        }
+        const std::optional<double> figure = ReadFigure(figureText, separator);
+        out.emplace_back(figureText, std::bit_cast<std::uint64_t>(figure ? *figure : std::numeric_limits<double>::quiet_NaN()));
     }
-    out.runningTotal = std::bit_cast<std::uint64_t>(runningTotal);
     return out;
 }
 
@@ -150,8 +132,8 @@ TEST(WholeLoad, TwoThreadsLeaveWhatTheStepsLeaveWhereverTheMiddleFalls)
             EXPECT_EQ(Whole(file, separator, OneThread), steps);
             EXPECT_EQ(Whole(file, separator, TwoThreads), steps);
             const auto oneByOne = ReducedOneByOne(file, separator);
-            EXPECT_EQ(ReducedWhole(file, separator, OneThread), oneByOne);
-            EXPECT_EQ(ReducedWhole(file, separator, TwoThreads), oneByOne);
+            EXPECT_EQ(ReducedLinesOf(LoadReducedFile(file, separator, OneThread)), oneByOne);
+            EXPECT_EQ(ReducedLinesOf(LoadReducedFile(file, separator, TwoThreads)), oneByOne);
         }
     }
 }
