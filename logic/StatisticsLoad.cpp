@@ -47,7 +47,9 @@ void StatisticsLoad::addLineToTotal(std::size_t index)
 
 void StatisticsLoad::addFiguresToTotal(const ReducedFile& reduced)
 {
-    m_runningTotal = AddFigures(m_runningTotal, std::span<const double>(reduced.figures.data(), reduced.figures.size()));
+    // The first figures were added up, from 0, as they were read.
+    m_runningTotal = AddFigures(reduced.firstTotal, std::span<const double>(reduced.figures.data() + reduced.summedCount,
+                                                                            reduced.figures.size() - reduced.summedCount));
 }
 
 StatisticsLoad::Outcome StatisticsLoad::finish()

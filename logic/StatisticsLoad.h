@@ -33,7 +33,8 @@ public:
     std::optional<double> readFigure(std::size_t index) const;
     // Adds the figure of line `index`, if any, to the running total.
     void addLineToTotal(std::size_t index);
-    // Adds the figures of every line, read ahead by LoadReducedFile(), in order.
+    // For a load whose every line was reduced and its figure read ahead by LoadReducedFile(): the
+    // running total becomes the sum of all their figures, in order, from 0.
     void addFiguresToTotal(const ReducedFile& reduced);
     double runningTotal() const { return m_runningTotal; }
 

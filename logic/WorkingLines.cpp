@@ -187,11 +187,13 @@ std::size_t RegularFileSize(int fd, const std::filesystem::path& file)
 
 // What a whole load does with every line of `text`: reduces it in place by the record rule; unless
 // that leaves it empty (blank: the record rule trims every space), appends its span to `spans` and
-// its figure (NaN for none) to `figures`.
+// its figure (NaN for none) to `figures`, and adds the figure to `*runningTotal` unless that is
+// null. The sum's chain of dependent additions then runs alongside the reading of the next lines.
 template<typename Spans>
-auto LineReducer(char* text, char decimalSeparator, Spans& spans, HugePageArray<double>& figures)
+auto LineReducer(char* text, char decimalSeparator, Spans& spans, HugePageArray<double>& figures,
+                 double* runningTotal = nullptr)
 {
-    return [text, decimalSeparator, &spans, &figures](const char* start, std::size_t length) {
+    return [text, decimalSeparator, &spans, &figures, runningTotal](const char* start, std::size_t length) {
         const auto offset = static_cast<std::size_t>(start - text);
         const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
         if (reduced.length == 0)
@@ -200,6 +202,8 @@ auto LineReducer(char* text, char decimalSeparator, Spans& spans, HugePageArray<
             = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
         spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
         figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
+        if (figure && runningTotal)
+            *runningTotal = AddFigure(*runningTotal, *figure);
     };
 }
 
@@ -366,7 +370,8 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
             CheckNothingAfter(fd.get(), size);
         });
         const char* const end = TextEnd(begin, begin + size);
-        SplitLines(begin, end, LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures));
+        SplitLines(begin, end, LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures, &result.firstTotal));
+        result.summedCount = result.figures.size();
         result.lines.m_text = std::move(text);
         result.lines.m_textSize = static_cast<std::size_t>(end - begin);
         result.lines.m_withoutBlankLines = true;
@@ -420,12 +425,14 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
         const char* const firstNul = TextEnd(begin, begin + middle);
         // A NUL in the first half ends the text there, and the second part's lines are none of it.
         const bool textEndsInFirstHalf = firstNul != begin + middle;
-        const auto reduceLine = LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures);
+        const auto reduceLine
+            = LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures, &result.firstTotal);
         // The lines that end well inside the first half need nothing from the second thread.
         const char* const rest = textEndsInFirstHalf ? begin : SplitCompleteLines(begin, begin + middle, reduceLine);
         const char* const secondBegins = secondStart.get();
         withFileName([&] { CheckNothingAfter(fd.get(), size); });
         SplitLines(rest, textEndsInFirstHalf ? firstNul : secondBegins, reduceLine);
+        result.summedCount = result.figures.size();
         if (secondThread.joinable())
             secondThread.join();
         if (secondFailure)

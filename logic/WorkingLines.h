@@ -85,6 +85,10 @@ WorkingLines LoadWorkingLines(const std::filesystem::path& file);
 struct ReducedFile {
     WorkingLines lines;
     HugePageArray<double> figures;
+    // The figures of the first `summedCount` lines added up, in order, from a running total of 0
+    // (AddFigure()) while they were read; the rest are left to the caller.
+    double firstTotal = 0;
+    std::size_t summedCount = 0;
 
     std::optional<double> figure(std::size_t index) const
     {
