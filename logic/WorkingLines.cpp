@@ -390,8 +390,10 @@ ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char de
         HugePageArray<double> figures;
         const char* end = nullptr;
     } second;
-    second.spans.reserve((size - middle) / 48 + 1);
-    second.figures.reserve((size - middle) / 48 + 1);
+    // At least one huge page each: smaller arrays would come in 4 KiB pages, a fault each.
+    const std::size_t secondRoom = std::max((size - middle) / 48 + 1, HugePageBuffer::HugePageBytes / sizeof(double));
+    second.spans.reserve(secondRoom);
+    second.figures.reserve(secondRoom);
     std::promise<const char*> secondStartPromise;
     std::future<const char*> secondStart = secondStartPromise.get_future();
     std::exception_ptr secondFailure;

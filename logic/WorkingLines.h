@@ -97,9 +97,11 @@ struct ReducedFile {
     }
 };
 
-// A text of at least this many bytes is loaded by LoadReducedFile() on two threads; below it, a
-// second thread costs more than it saves.
-constexpr std::size_t TwoThreadLoadBytes = std::size_t(1) << 20;
+// A text of at least this many bytes is loaded by LoadReducedFile() on two threads. Below it, one
+// thread measured as fast or faster (whole process, summarise-file: 14.7 against 17.4 ms at 5 MB,
+// 23.0 against 21.6 ms at 21 MB, 58 against 42 ms at 53 MB): a second thread's start, its own
+// arrays and the merge cost about what it saves.
+constexpr std::size_t TwoThreadLoadBytes = std::size_t(16) << 20;
 
 // Reads a file like LoadWorkingLines() (the same errors), then applies the record rule to every
 // line and reads its figure, as the load's line steps would one line at a time. A text of at least

@@ -138,12 +138,12 @@ TEST(WholeLoad, TwoThreadsLeaveWhatTheStepsLeaveWhereverTheMiddleFalls)
     }
 }
 
-// A file above the size from which a whole load takes two threads of itself.
-TEST(WholeLoad, ALargeFileGivesTheSameLinesPointsAndSummaryOnTwoThreads)
+// A file of a megabyte and more of varied lines, split in two where it falls.
+TEST(WholeLoad, AMegabyteOfVariedLinesGivesTheSameLinesPointsAndSummaryOnTwoThreads)
 {
     std::string text;
     const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
-    for (std::size_t i = 0; text.size() <= TwoThreadLoadBytes + 4096; ++i) {
+    for (std::size_t i = 0; text.size() <= (std::size_t(1) << 20) + 4096; ++i) {
         text += "2026-01-" + std::to_string(i % 28 + 1) + " day $12345678901234567890 ";
         text += i % 97 == 0 ? std::string("no figure") : std::to_string(i * 37 % 100003) + "." + std::to_string(i % 100);
         text += breaks[i % 4];
@@ -152,7 +152,7 @@ TEST(WholeLoad, ALargeFileGivesTheSameLinesPointsAndSummaryOnTwoThreads)
     const auto file = directory.write("large.txt", text);
     const LoadOutcome steps = StepByStep(file, '.');
     ASSERT_GT(steps.points.size(), 20000u);
-    EXPECT_EQ(Whole(file, '.', TwoThreadLoadBytes), steps);
+    EXPECT_EQ(Whole(file, '.', TwoThreads), steps);
     EXPECT_EQ(Whole(file, '.', OneThread), steps);
 }
 
