@@ -97,10 +97,10 @@ struct ReducedFile {
     }
 };
 
-// A text of at least this many bytes is loaded by LoadReducedFile() on two threads. Below it, one
-// thread measured as fast or faster (whole process, summarise-file: 14.7 against 17.4 ms at 5 MB,
-// 23.0 against 21.6 ms at 21 MB, 58 against 42 ms at 53 MB): a second thread's start, its own
-// arrays and the merge cost about what it saves.
+// A text of at least this many bytes is loaded by LoadReducedFile() on two threads. Whole process,
+// summarise-file, one thread against two: 14.7 against 17.4 ms at 5 MB, 23.0 against 21.6 ms at
+// 21 MB (within the noise), 58 against 42 ms at 53 MB. Below about this size a second thread's
+// start, its own arrays and the merge cost about what it saves.
 constexpr std::size_t TwoThreadLoadBytes = std::size_t(16) << 20;
 
 // Reads a file like LoadWorkingLines() (the same errors), then applies the record rule to every
