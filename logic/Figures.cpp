@@ -141,11 +141,11 @@ std::optional<double> ReadFigure(std::string_view text, char decimalSeparator)
     return number->negative ? -stored : stored;
 }
 
-double AddFigure(double runningTotal, double figure)
+double AddFigures(double runningTotal, std::span<const double> figures)
 {
-    const long double sum = static_cast<long double>(runningTotal) + static_cast<long double>(figure);
-    // A sum beyond the double range is not stored; the figure is lost and the total stays usable.
-    if (std::fabs(sum) > static_cast<long double>(DBL_MAX))
-        return runningTotal;
-    return static_cast<double>(sum);
+    for (const double figure : figures) {
+        if (!std::isnan(figure))
+            runningTotal = AddFigure(runningTotal, figure);
+    }
+    return runningTotal;
 }

@@ -45,6 +45,13 @@ void StatisticsLoad::addLineToTotal(std::size_t index)
         m_runningTotal = AddFigure(m_runningTotal, *figure);
 }
 
+void StatisticsLoad::addFiguresToTotal(const ReducedFile& reduced)
+{
+    // The first figures were added up, from 0, as they were read.
+    m_runningTotal = AddFigures(reduced.firstTotal, std::span<const double>(reduced.figures.data() + reduced.summedCount,
+                                                                            reduced.figures.size() - reduced.summedCount));
+}
+
 StatisticsLoad::Outcome StatisticsLoad::finish()
 {
     SwallowFailures([this] { RemoveBlankLines(m_lines); });

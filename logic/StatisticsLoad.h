@@ -33,6 +33,9 @@ public:
     std::optional<double> readFigure(std::size_t index) const;
     // Adds the figure of line `index`, if any, to the running total.
     void addLineToTotal(std::size_t index);
+    // For a load whose every line was reduced and its figure read ahead by LoadReducedFile(): the
+    // running total becomes the sum of all their figures, in order, from 0.
+    void addFiguresToTotal(const ReducedFile& reduced);
     double runningTotal() const { return m_runningTotal; }
 
     struct Outcome {
@@ -73,5 +76,28 @@ template<typename OnPoint>
 StatisticsLoad::Outcome RunWholeLoad(StatisticsLoad& load, OnPoint&& onPoint)
 {
     RunLineSteps(load, onPoint);
+    return load.finish();
+}
+
+// Runs every step of a load of `file` with no window between them, as StatisticsLoad and
+// RunWholeLoad() would, with the same points, total and summary: the file is read and every line
+// reduced and its figure read by LoadReducedFile() (on two threads for a large file), then, on the
+// calling thread and in file order, `onPoint` is called for every figure, the figures are added to
+// the running total, and the closing step runs. `lines` are replaced once the whole file has been
+// read and reduced; when that fails they stay as they were.
+template<typename OnPoint>
+StatisticsLoad::Outcome RunWholeLoadOfFile(WorkingLines& lines, const std::filesystem::path& file,
+                                           char decimalSeparator, OnPoint&& onPoint,
+                                           std::size_t twoThreadsFrom = TwoThreadLoadBytes)
+{
+    ReducedFile reduced = LoadReducedFile(file, decimalSeparator, twoThreadsFrom);
+    lines = std::move(reduced.lines);
+    StatisticsLoad load(lines, decimalSeparator);
+    const std::size_t count = load.lineCount();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (const std::optional<double> figure = reduced.figure(index))
+            onPoint(*figure, lines.line(index));
+    }
+    load.addFiguresToTotal(reduced);
     return load.finish();
 }

@@ -1,8 +1,15 @@
 #include "logic/WorkingLines.h"
 
+#include "logic/Figures.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <future>
+#include <limits>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +48,165 @@ private:
     int m_fd;
 };
 
+// Calls onLine(start, length) for every line that starts in [from, to), in order. `from` is where a
+// line starts; `to` is the end of the text or where a line starts, so every line's break lies
+// before it and nothing at or after it is read. CR LF, a lone CR and a lone LF each end a line; an
+// empty piece at the end is no line; a line longer than MaxLineLength keeps its first bytes.
+template<typename OnLine>
+void SplitLines(const char* from, const char* to, OnLine&& onLine)
+{
+    // The next CR and LF are looked up lazily, so each byte is searched once by each memchr.
+    const char* nextCr = nullptr;
+    const char* nextLf = nullptr;
+    const char* lineStart = from;
+    while (lineStart < to) {
+        if (nextCr < lineStart) {
+            const void* found = std::memchr(lineStart, '\r', to - lineStart);
+            nextCr = found ? static_cast<const char*>(found) : to;
+        }
+        if (nextLf < lineStart) {
+            const void* found = std::memchr(lineStart, '\n', to - lineStart);
+            nextLf = found ? static_cast<const char*>(found) : to;
+        }
+        const char* lineEnd = std::min(nextCr, nextLf);
+        onLine(lineStart, std::min<std::size_t>(lineEnd - lineStart, WorkingLines::MaxLineLength));
+        if (lineEnd == to)
+            break;  // The last piece had no break after it.
+        // CR LF is one break; a lone CR or a lone LF is one too.
+        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < to && lineEnd[1] == '\n') ? 2 : 1);
+    }
+}
+
+// Calls onLine(start, length) for every line that starts at or after `from` and whose break lies
+// before `limit`, in order, reading nothing at or after `limit`; `from` is where a line starts.
+// Returns where the first line not handled starts: a line whose break is the last byte before
+// `limit` is left too, since a CR there may be the first half of a CR LF.
+template<typename OnLine>
+const char* SplitCompleteLines(const char* from, const char* limit, OnLine&& onLine)
+{
+    const char* nextCr = nullptr;
+    const char* nextLf = nullptr;
+    const char* lineStart = from;
+    while (lineStart < limit) {
+        if (nextCr < lineStart) {
+            const void* found = std::memchr(lineStart, '\r', limit - lineStart);
+            nextCr = found ? static_cast<const char*>(found) : limit;
+        }
+        if (nextLf < lineStart) {
+            const void* found = std::memchr(lineStart, '\n', limit - lineStart);
+            nextLf = found ? static_cast<const char*>(found) : limit;
+        }
+        const char* lineEnd = std::min(nextCr, nextLf);
+        if (lineEnd + 1 >= limit)
+            break;
+        onLine(lineStart, std::min<std::size_t>(lineEnd - lineStart, WorkingLines::MaxLineLength));
+        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd[1] == '\n') ? 2 : 1);
+    }
+    return lineStart;
+}
+
+// Where the text ends: at its first NUL, or at `end`.
+const char* TextEnd(const char* begin, const char* end)
+{
+    const void* nul = begin < end ? std::memchr(begin, '\0', end - begin) : nullptr;
+    return nul ? static_cast<const char*>(nul) : end;
+}
+
+// The first line start at or after `from` (`from` itself only when it follows a break), found
+// without reading before `from`: right after an LF, after a CR LF, or after a CR without an LF.
+// `end` when no line starts there.
+const char* LineStartFrom(const char* from, const char* end)
+{
+    for (const char* p = from; p != end; ++p) {
+        if (*p == '\n')
+            return p + 1;
+        if (*p == '\r')
+            return p + 1 + (p + 1 != end && p[1] == '\n');
+    }
+    return end;
+}
+
+// Reads exactly `size` bytes at `offset` of `fd` into `buffer`; throws StatisticsError (the reason
+// only) when the file ends first.
+void ReadExactlyAt(int fd, char* buffer, std::size_t size, std::size_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw StatisticsError(std::strerror(errno));
+        }
+        if (got == 0)
+            throw StatisticsError("The file became shorter while it was being read");
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+// Throws StatisticsError (the reason only) when the file holds anything at or after `size`.
+void CheckNothingAfter(int fd, std::size_t size)
+{
+    char extra;
+    ssize_t got;
+    do
+        got = ::pread(fd, &extra, 1, static_cast<off_t>(size));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw StatisticsError(std::strerror(errno));
+    if (got > 0)
+        throw StatisticsError("The file became longer while it was being read");
+}
+
+int OpenForReading(const std::filesystem::path& file)
+{
+    // Non-blocking, so a pipe without a writer is refused below instead of hanging the program.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
+    return fd;
+}
+
+// The size of the opened statistics file `fd`, refusing what cannot be read as a regular file or is
+// larger than the line store holds.
+std::size_t RegularFileSize(int fd, const std::filesystem::path& file)
+{
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
+    if (S_ISDIR(status.st_mode))
+        throw StatisticsError(CannotOpenText(file, std::strerror(EISDIR)));
+    // Devices and pipes have no size to check and may never end, like /dev/zero.
+    if (!S_ISREG(status.st_mode))
+        throw StatisticsError(CannotOpenText(file, "Not a regular file"));
+    // Checked before reading, so a huge or sparse file fails at once instead of filling memory.
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > WorkingLines::CapacityBytes)
+        throw StatisticsError("Text exceeds memo capacity");
+    return static_cast<std::size_t>(status.st_size);
+}
+
+// What a whole load does with every line of `text`: reduces it in place by the record rule; unless
+// that leaves it empty (blank: the record rule trims every space), appends its span to `spans` and
+// its figure (NaN for none) to `figures`, and adds the figure to `*runningTotal` unless that is
+// null. The sum's chain of dependent additions then runs alongside the reading of the next lines.
+template<typename Spans>
+auto LineReducer(char* text, char decimalSeparator, Spans& spans, HugePageArray<double>& figures,
+                 double* runningTotal = nullptr)
+{
+    return [text, decimalSeparator, &spans, &figures, runningTotal](const char* start, std::size_t length) {
+        const auto offset = static_cast<std::size_t>(start - text);
+        const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
+        if (reduced.length == 0)
+            return;
+        const std::optional<double> figure
+            = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
+        spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
+        figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
+        if (figure && runningTotal)
+            *runningTotal = AddFigure(*runningTotal, *figure);
+    };
+}
+
 }  // namespace
 
 WorkingLines WorkingLines::fromText(std::string_view text)
@@ -60,33 +226,13 @@ WorkingLines WorkingLines::fromText(HugePageBuffer text, std::size_t size)
 
     const char* const begin = static_cast<const char*>(text.data());
     // The text ends at its first NUL: whatever follows belongs to no line.
-    const char* end = begin + size;
-    if (const void* nul = size ? std::memchr(begin, '\0', size) : nullptr)
-        end = static_cast<const char*>(nul);
+    const char* const end = TextEnd(begin, begin + size);
 
     WorkingLines result;
-    // The next CR and LF are looked up lazily, so each byte is searched once by each memchr.
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
-    const char* lineStart = begin;
     result.m_lines.reserve(size / 48 + 1);
-    while (lineStart < end) {
-        if (nextCr < lineStart) {
-            const void* found = std::memchr(lineStart, '\r', end - lineStart);
-            nextCr = found ? static_cast<const char*>(found) : end;
-        }
-        if (nextLf < lineStart) {
-            const void* found = std::memchr(lineStart, '\n', end - lineStart);
-            nextLf = found ? static_cast<const char*>(found) : end;
-        }
-        const char* lineEnd = std::min(nextCr, nextLf);
-        const std::size_t length = std::min<std::size_t>(lineEnd - lineStart, MaxLineLength);
-        result.m_lines.push_back({static_cast<std::uint32_t>(lineStart - begin), static_cast<std::uint32_t>(length)});
-        if (lineEnd == end)
-            break;  // The last piece had no break after it.
-        // CR LF is one break; a lone CR or a lone LF is one too.
-        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
-    }
+    SplitLines(begin, end, [&](const char* start, std::size_t length) {
+        result.m_lines.push_back({static_cast<std::uint32_t>(start - begin), static_cast<std::uint32_t>(length)});
+    });
     // A break at the very end leaves an empty last piece, which is no line; the loop never adds it.
     result.m_text = std::move(text);
     result.m_textSize = static_cast<std::size_t>(end - begin);
@@ -99,11 +245,15 @@ std::string_view WorkingLines::reduceLine(std::size_t index, char decimalSeparat
     const ReducedSpan reduced = ReduceRecordLineInPlace(textData() + span.offset, span.length, decimalSeparator);
     span.offset += static_cast<std::uint32_t>(reduced.offset);
     span.length = static_cast<std::uint32_t>(reduced.length);
+    // The record rule may leave a line empty.
+    m_withoutBlankLines = false;
     return line(index);
 }
 
 void WorkingLines::removeBlankLines()
 {
+    if (m_withoutBlankLines)
+        return;
     const auto isBlank = [this](const Span& span) {
         const char* text = textData() + span.offset;
         return std::all_of(text, text + span.length, [](char c) { return c == ' '; });
@@ -175,26 +325,11 @@ void ReadExactly(int fd, char* buffer, std::size_t expectedSize)
 
 WorkingLines LoadWorkingLines(const std::filesystem::path& file)
 {
-    // Non-blocking, so a pipe without a writer is refused below instead of hanging the program.
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
-
-    struct stat status { };
-    if (::fstat(fd.get(), &status) != 0)
-        throw StatisticsError(CannotOpenText(file, std::strerror(errno)));
-    if (S_ISDIR(status.st_mode))
-        throw StatisticsError(CannotOpenText(file, std::strerror(EISDIR)));
-    // Devices and pipes have no size to check and may never end, like /dev/zero.
-    if (!S_ISREG(status.st_mode))
-        throw StatisticsError(CannotOpenText(file, "Not a regular file"));
-    // Checked before reading, so a huge or sparse file fails at once instead of filling memory.
-    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > WorkingLines::CapacityBytes)
-        throw StatisticsError("Text exceeds memo capacity");
+    const FileDescriptor fd(OpenForReading(file));
+    const std::size_t size = RegularFileSize(fd.get(), file);
 
     // Read straight into fresh memory: no clearing pass before, and each page is touched first by
     // the read that fills it.
-    const auto size = static_cast<std::size_t>(status.st_size);
     HugePageBuffer text(size);
     try {
         ReadExactly(fd.get(), static_cast<char*>(text.data()), size);
@@ -202,4 +337,119 @@ WorkingLines LoadWorkingLines(const std::filesystem::path& file)
         throw StatisticsError(CannotOpenText(file, e.what()));
     }
     return WorkingLines::fromText(std::move(text), size);
+}
+
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom)
+{
+    return WorkingLines::loadReduced(file, decimalSeparator, twoThreadsFrom);
+}
+
+ReducedFile WorkingLines::loadReduced(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom)
+{
+    const FileDescriptor fd(OpenForReading(file));
+    const std::size_t size = RegularFileSize(fd.get(), file);
+    const auto withFileName = [&](auto&& step) {
+        try {
+            step();
+        } catch (const StatisticsError& e) {
+            throw StatisticsError(CannotOpenText(file, e.what()));
+        }
+    };
+
+    // Every array gets its room before anything is read; each thread then touches first the pages
+    // it fills, so the kernel clears them on both cores.
+    HugePageBuffer text(size);
+    char* const begin = static_cast<char*>(text.data());
+    ReducedFile result;
+    result.lines.m_lines.reserve(size / 48 + 1);
+    result.figures.reserve(size / 48 + 1);
+
+    if (size < twoThreadsFrom) {
+        withFileName([&] {
+            ReadExactlyAt(fd.get(), begin, size, 0);
+            CheckNothingAfter(fd.get(), size);
+        });
+        const char* const end = TextEnd(begin, begin + size);
+        SplitLines(begin, end, LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures, &result.firstTotal));
+        result.summedCount = result.figures.size();
+        result.lines.m_text = std::move(text);
+        result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+        result.lines.m_withoutBlankLines = true;
+        return result;
+    }
+
+    // The second thread reads the second half, finds the first line that starts in it and hands
+    // that place over, then reduces the lines from there on. This thread reads the first half and
+    // reduces the lines before that place. Neither writes a byte the other reads: the line breaks
+    // between the parts are never written.
+    const std::size_t middle = size / 2;
+    // The second thread's own arrays, on cache lines of their own: sharing one with the arrays this
+    // thread appends to would have the two cores take it from each other on every line.
+    struct alignas(64) SecondPart {
+        HugePageArray<Span> spans;
+        HugePageArray<double> figures;
+        const char* end = nullptr;
+    } second;
+    // At least one huge page each: smaller arrays would come in 4 KiB pages, a fault each.
+    const std::size_t secondRoom = std::max((size - middle) / 48 + 1, HugePageBuffer::HugePageBytes / sizeof(double));
+    second.spans.reserve(secondRoom);
+    second.figures.reserve(secondRoom);
+    std::promise<const char*> secondStartPromise;
+    std::future<const char*> secondStart = secondStartPromise.get_future();
+    std::exception_ptr secondFailure;
+    const auto secondPart = [&] {
+        bool handedOver = false;
+        try {
+            withFileName([&] { ReadExactlyAt(fd.get(), begin + middle, size - middle, middle); });
+            second.end = TextEnd(begin + middle, begin + size);
+            const char* const start = LineStartFrom(begin + middle, second.end);
+            secondStartPromise.set_value(start);
+            handedOver = true;
+            SplitLines(start, second.end, LineReducer(begin, decimalSeparator, second.spans, second.figures));
+        } catch (...) {
+            if (handedOver)
+                secondFailure = std::current_exception();
+            else
+                secondStartPromise.set_exception(std::current_exception());
+        }
+    };
+    const char* end = nullptr;
+    {
+        std::jthread secondThread;
+        try {
+            secondThread = std::jthread(secondPart);
+        } catch (const std::system_error&) {
+            // No second thread to be had: this one does both parts, one after the other.
+            secondPart();
+        }
+        // On a failure here, `secondThread` is joined before anything it uses goes away.
+        withFileName([&] { ReadExactlyAt(fd.get(), begin, middle, 0); });
+        const char* const firstNul = TextEnd(begin, begin + middle);
+        // A NUL in the first half ends the text there, and the second part's lines are none of it.
+        const bool textEndsInFirstHalf = firstNul != begin + middle;
+        const auto reduceLine
+            = LineReducer(begin, decimalSeparator, result.lines.m_lines, result.figures, &result.firstTotal);
+        // The lines that end well inside the first half need nothing from the second thread.
+        const char* const rest = textEndsInFirstHalf ? begin : SplitCompleteLines(begin, begin + middle, reduceLine);
+        const char* const secondBegins = secondStart.get();
+        withFileName([&] { CheckNothingAfter(fd.get(), size); });
+        SplitLines(rest, textEndsInFirstHalf ? firstNul : secondBegins, reduceLine);
+        result.summedCount = result.figures.size();
+        if (secondThread.joinable())
+            secondThread.join();
+        if (secondFailure)
+            std::rethrow_exception(secondFailure);
+        end = textEndsInFirstHalf ? firstNul : second.end;
+        if (!textEndsInFirstHalf) {
+            const std::size_t count = result.lines.m_lines.size() + second.spans.size();
+            result.lines.m_lines.reserve(count);
+            result.figures.reserve(count);
+            result.lines.m_lines.append(second.spans.data(), second.spans.size());
+            result.figures.append(second.figures.data(), second.figures.size());
+        }
+    }
+    result.lines.m_text = std::move(text);
+    result.lines.m_textSize = static_cast<std::size_t>(end - begin);
+    result.lines.m_withoutBlankLines = true;
+    return result;
 }

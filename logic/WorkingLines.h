@@ -4,11 +4,15 @@
 #include "memory/HugePageArray.h"
 #include "memory/HugePageBuffer.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+struct ReducedFile;
 
 // The lines of the last statistics file loaded, as 8-bit Windows-1251 bytes, indexed from 0.
 // All lines share one contiguous buffer; each line is an offset and a length into it. Reducing a
@@ -49,6 +53,10 @@ public:
     void removeBlankLines();
 
 private:
+    friend ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator,
+                                       std::size_t twoThreadsFrom);
+    static ReducedFile loadReduced(const std::filesystem::path& file, char decimalSeparator, std::size_t twoThreadsFrom);
+
     struct Span {
         std::uint32_t offset;
         std::uint32_t length;
@@ -57,6 +65,9 @@ private:
 
     HugePageBuffer m_text;
     std::size_t m_textSize = 0;
+    // Set when the lines are known to hold no blank line (a whole load leaves none out), so that
+    // removing them has nothing to look for.
+    bool m_withoutBlankLines = false;
     HugePageArray<Span> m_lines;
 };
 
@@ -66,6 +77,38 @@ private:
 // "Text exceeds memo capacity" when it is larger than the line store holds. Never blocks on a
 // pipe and never reads more than the file's size said.
 WorkingLines LoadWorkingLines(const std::filesystem::path& file);
+
+// A whole file's working lines with the record rule applied to every line and the blank lines left
+// out (after the record rule a line is blank exactly when it is empty), and every line's figure
+// read once, in the lines' order. A figure is NaN where the line's figure text is no number:
+// ReadFigure never gives NaN, so nothing else reads as that.
+struct ReducedFile {
+    WorkingLines lines;
+    HugePageArray<double> figures;
+    // The figures of the first `summedCount` lines added up, in order, from a running total of 0
+    // (AddFigure()) while they were read; the rest are left to the caller.
+    double firstTotal = 0;
+    std::size_t summedCount = 0;
+
+    std::optional<double> figure(std::size_t index) const
+    {
+        const double value = figures[index];
+        return std::isnan(value) ? std::nullopt : std::optional<double>(value);
+    }
+};
+
+// A text of at least this many bytes is loaded by LoadReducedFile() on two threads. Whole process,
+// summarise-file, one thread against two: 14.7 against 17.4 ms at 5 MB, 23.0 against 21.6 ms at
+// 21 MB (within the noise), 58 against 42 ms at 53 MB. Below about this size a second thread's
+// start, its own arrays and the merge cost about what it saves.
+constexpr std::size_t TwoThreadLoadBytes = std::size_t(16) << 20;
+
+// Reads a file like LoadWorkingLines() (the same errors), then applies the record rule to every
+// line and reads its figure, as the load's line steps would one line at a time. A text of at least
+// `twoThreadsFrom` bytes is read, split and reduced in two parts on two threads; the result is the
+// same byte for byte. A failure on either thread reaches the caller, and nothing is returned.
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator,
+                            std::size_t twoThreadsFrom = TwoThreadLoadBytes);
 
 // The record rule: everything up to and including the first dollar sign and the 20 characters
 // after it is dropped (the first 20 characters when there is none), then every other dollar sign;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 // A growing array of plain values in a HugePageBuffer: what std::vector does for the program's
@@ -52,6 +53,15 @@ public:
         if (m_size == capacity())
             reserve(std::max<std::size_t>(2 * m_size, 64));
         data()[m_size++] = value;
+    }
+
+    // Appends `count` values, copied as bytes; `values` must not lie in this array.
+    void append(const T* values, std::size_t count)
+    {
+        reserve(m_size + count);
+        if (count != 0)
+            std::memcpy(data() + m_size, values, count * sizeof(T));
+        m_size += count;
     }
 
     // Keeps the first `count` elements; the memory stays reserved.

@@ -3,16 +3,25 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/WorkingLines.h"
 
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator)
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, LoadPath path)
 {
     LoadResult result;
-    StatisticsLoad load(result.lines, file, decimalSeparator);
-    // At most one point a line. The reservation is address space only: pages are handed out as
-    // points are written.
-    result.points.reserve(load.lineCount());
-    result.texts = RunWholeLoad(load, [&](double figure, std::string_view figureText) {
-                       const auto offset = static_cast<std::uint32_t>(figureText.data() - result.lines.text().data());
-                       result.points.push_back({figure, offset, static_cast<std::uint32_t>(figureText.size())});
-                   }).texts;
+    bool reserved = false;
+    const auto onPoint = [&](double figure, std::string_view figureText) {
+        // At most one point a line. The reservation is address space only: pages are handed out
+        // as points are written.
+        if (!reserved) {
+            result.points.reserve(result.lines.count());
+            reserved = true;
+        }
+        const auto offset = static_cast<std::uint32_t>(figureText.data() - result.lines.text().data());
+        result.points.push_back({figure, offset, static_cast<std::uint32_t>(figureText.size())});
+    };
+    if (path == LoadPath::WholeLoad) {
+        result.texts = RunWholeLoadOfFile(result.lines, file, decimalSeparator, onPoint).texts;
+    } else {
+        StatisticsLoad load(result.lines, file, decimalSeparator);
+        result.texts = RunWholeLoad(load, onPoint).texts;
+    }
     return result;
 }

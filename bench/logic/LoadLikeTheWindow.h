@@ -27,6 +27,15 @@ struct LoadResult {
     }
 };
 
+enum class LoadPath {
+    // RunWholeLoadOfFile(): read, reduced and the figures read on two threads for a large file.
+    WholeLoad,
+    // The window's own steps, one line after the other on one thread (StatisticsLoad).
+    WindowSteps,
+};
+
 // Runs the load's steps on a statistics file without a window or a chart, keeping every point the
-// window would add. Throws StatisticsError with the text the window would show.
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator);
+// window would add; both paths give the same lines, points and texts. Throws StatisticsError with
+// the text the window would show.
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator,
+                             LoadPath path = LoadPath::WholeLoad);

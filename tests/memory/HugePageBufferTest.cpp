@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdint>
 #include <cstring>
 
@@ -106,6 +108,17 @@ TEST(HugePageArray, GrowsFromNothingToMillionsKeepingEveryValue)
         EXPECT_EQ(values.size(), 5u);
         EXPECT_EQ(values.back(), 12u);
     }
+}
+
+TEST(HugePageArray, AppendsAWholeRunOfValuesAfterThoseHeld)
+{
+    HugePageArray<std::uint32_t> values;
+    values.push_back(7);
+    const std::uint32_t run[] = {1, 2, 3};
+    values.append(run, 3);
+    values.append(run, 0);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ((std::vector<std::uint32_t>(values.begin(), values.end())), (std::vector<std::uint32_t>{7, 1, 2, 3}));
 }
 
 }  // namespace
