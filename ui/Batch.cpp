@@ -49,8 +49,9 @@ QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio, 
 QStringList SummariseStatisticsFile(const QString& file, char decimalSeparator)
 {
     WorkingLines lines;
-    StatisticsLoad load(lines, FilePath(file), decimalSeparator);
-    const SummaryLines texts = RunWholeLoad(load, [](double, std::string_view) { }).texts;
+    // No window waits between the lines, so a large file is read on two threads.
+    const SummaryLines texts =
+        RunWholeLoadOfFile(lines, FilePath(file), decimalSeparator, [](double, std::string_view) {}).texts;
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
