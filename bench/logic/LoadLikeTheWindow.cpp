@@ -3,11 +3,15 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/WorkingLines.h"
 
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, LoadPath path)
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, LoadPath path,
+                             KeepPoints keep)
 {
     LoadResult result;
     bool reserved = false;
     const auto onPoint = [&](double figure, std::string_view figureText) {
+        ++result.pointCount;
+        if (keep == KeepPoints::CountOnly)
+            return;
         // At most one point a line. The reservation is address space only: pages are handed out
         // as points are written.
         if (!reserved) {

@@ -18,7 +18,8 @@ struct LoadedPoint {
 
 struct LoadResult {
     WorkingLines lines;
-    HugePageArray<LoadedPoint> points;
+    HugePageArray<LoadedPoint> points;  // Empty when only counted.
+    std::size_t pointCount = 0;
     SummaryLines texts;
 
     std::string_view label(const LoadedPoint& point) const
@@ -34,8 +35,14 @@ enum class LoadPath {
     WindowSteps,
 };
 
+enum class KeepPoints {
+    All,
+    // Only their number: a summary needs no more, and keeping them costs 16 bytes of fresh memory a line.
+    CountOnly,
+};
+
 // Runs the load's steps on a statistics file without a window or a chart, keeping every point the
-// window would add; both paths give the same lines, points and texts. Throws StatisticsError with
-// the text the window would show.
+// window would add (or only counting them); both paths give the same lines, points and texts.
+// Throws StatisticsError with the text the window would show.
 LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator,
-                             LoadPath path = LoadPath::WholeLoad);
+                             LoadPath path = LoadPath::WholeLoad, KeepPoints keep = KeepPoints::All);

@@ -112,7 +112,7 @@ void writeResult(const LoadResult& result, bool withPoints, std::FILE* out)
         output.append(Windows1251ToUtf8(*text));
         output.append("\n");
     }
-    output.appendNumber(result.points.size());
+    output.appendNumber(result.pointCount);
     output.append("\n");
     if (withPoints) {
         for (std::size_t index = 0; index < result.points.size(); ++index) {
@@ -134,7 +134,9 @@ int summariseFile(std::span<const std::string_view> arguments, std::FILE* out, s
 {
     try {
         const Options options = parseArguments(arguments);
-        const LoadResult result = loadLikeTheWindow(std::string(options.file), options.decimalSeparator);
+        const LoadResult result = loadLikeTheWindow(std::string(options.file), options.decimalSeparator,
+                                                    LoadPath::WholeLoad,
+                                                    options.points ? KeepPoints::All : KeepPoints::CountOnly);
         writeResult(result, options.points, out);
         return 0;
     } catch (const UsageError& e) {
