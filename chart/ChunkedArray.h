@@ -8,6 +8,15 @@
 #include <new>
 #include <vector>
 
+// Makes room for one more element in `vector`, growing it geometrically, so that the push_back
+// that follows cannot fail. Throws std::bad_alloc, changing nothing, when there is no memory.
+template<typename Vector>
+void MakeRoomForOneMore(Vector& vector)
+{
+    if (vector.size() == vector.capacity())
+        vector.reserve(2 * vector.size() + 1);
+}
+
 // An append-only array that never moves what it holds: the first 2 MiB grow like a vector, then
 // further 2 MiB chunks are added, each one huge page where the kernel offers them (HugePageBuffer).
 // Growing to millions of elements therefore copies nothing and takes one page fault per 2 MiB
@@ -61,18 +70,11 @@ public:
     }
 
 private:
-    template<typename Vector>
-    static void roomForOneMore(Vector& vector)
-    {
-        if (vector.size() == vector.capacity())
-            vector.reserve(2 * vector.size() + 1);
-    }
-
     // The first chunk grows like a vector, so a small series stays small. Each step allocates
     // before it changes anything, so a failure leaves the array as it was.
     void growFirstChunk(std::size_t grown)
     {
-        roomForOneMore(m_chunks);
+        MakeRoomForOneMore(m_chunks);
         auto bigger = std::make_unique_for_overwrite<T[]>(grown);
         std::copy(m_first.get(), m_first.get() + std::min(m_size, m_capacity), bigger.get());
         m_first = std::move(bigger);
@@ -84,8 +86,8 @@ private:
 
     void addChunk()
     {
-        roomForOneMore(m_more);
-        roomForOneMore(m_chunks);
+        MakeRoomForOneMore(m_more);
+        MakeRoomForOneMore(m_chunks);
         HugePageBuffer chunk(ChunkBytes);
         m_chunks.push_back(static_cast<T*>(chunk.data()));
         m_more.push_back(std::move(chunk));

@@ -69,13 +69,8 @@ void LineSeries::makeRoomInSummaries(std::size_t index)
         ++levels;
     if (levels > m_blocks.size())
         m_blocks.reserve(levels);
-    for (std::size_t level = 0; level < levels; ++level) {
-        if (level < m_blocks.size()) {
-            auto& blocks = m_blocks[level];
-            if (blocks.size() == blocks.capacity())
-                blocks.reserve(2 * blocks.size() + 1);
-        }
-    }
+    for (std::size_t level = 0; level < std::min(levels, m_blocks.size()); ++level)
+        MakeRoomForOneMore(m_blocks[level]);
     // A new level starts with one block; its room is made before the level joins the others.
     while (m_blocks.size() < levels) {
         std::vector<std::pair<double, double>> level;

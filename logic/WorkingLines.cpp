@@ -48,6 +48,44 @@ private:
     int m_fd;
 };
 
+// Finds line breaks from left to right in [begin, end). The next CR and the next LF are looked up
+// lazily, so each byte is searched once by each memchr however short the lines.
+class LineBreakFinder {
+public:
+    explicit LineBreakFinder(const char* end)
+        : m_end(end)
+    {
+    }
+
+    // The first CR or LF at or after `lineStart`, or the end when there is none.
+    const char* next(const char* lineStart)
+    {
+        if (m_nextCr < lineStart)
+            m_nextCr = find(lineStart, '\r');
+        if (m_nextLf < lineStart)
+            m_nextLf = find(lineStart, '\n');
+        return std::min(m_nextCr, m_nextLf);
+    }
+
+    // Where the line after the break at `lineEnd` starts: CR LF is one break; a lone CR or a lone
+    // LF is one too.
+    const char* after(const char* lineEnd) const
+    {
+        return lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < m_end && lineEnd[1] == '\n') ? 2 : 1);
+    }
+
+private:
+    const char* find(const char* from, char byte) const
+    {
+        const void* found = std::memchr(from, byte, static_cast<std::size_t>(m_end - from));
+        return found ? static_cast<const char*>(found) : m_end;
+    }
+
+    const char* m_end;
+    const char* m_nextCr = nullptr;
+    const char* m_nextLf = nullptr;
+};
+
 // Calls onLine(start, length) for every line that starts in [from, to), in order. `from` is where a
 // line starts; `to` is the end of the text or where a line starts, so every line's break lies
 // before it and nothing at or after it is read. CR LF, a lone CR and a lone LF each end a line; an
@@ -55,25 +93,14 @@ private:
 template<typename OnLine>
 void SplitLines(const char* from, const char* to, OnLine&& onLine)
 {
-    // The next CR and LF are looked up lazily, so each byte is searched once by each memchr.
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
+    LineBreakFinder breaks(to);
     const char* lineStart = from;
     while (lineStart < to) {
-        if (nextCr < lineStart) {
-            const void* found = std::memchr(lineStart, '\r', to - lineStart);
-            nextCr = found ? static_cast<const char*>(found) : to;
-        }
-        if (nextLf < lineStart) {
-            const void* found = std::memchr(lineStart, '\n', to - lineStart);
-            nextLf = found ? static_cast<const char*>(found) : to;
-        }
-        const char* lineEnd = std::min(nextCr, nextLf);
+        const char* lineEnd = breaks.next(lineStart);
         onLine(lineStart, std::min<std::size_t>(lineEnd - lineStart, WorkingLines::MaxLineLength));
         if (lineEnd == to)
             break;  // The last piece had no break after it.
-        // CR LF is one break; a lone CR or a lone LF is one too.
-        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < to && lineEnd[1] == '\n') ? 2 : 1);
+        lineStart = breaks.after(lineEnd);
     }
 }
 
@@ -84,23 +111,14 @@ void SplitLines(const char* from, const char* to, OnLine&& onLine)
 template<typename OnLine>
 const char* SplitCompleteLines(const char* from, const char* limit, OnLine&& onLine)
 {
-    const char* nextCr = nullptr;
-    const char* nextLf = nullptr;
+    LineBreakFinder breaks(limit);
     const char* lineStart = from;
     while (lineStart < limit) {
-        if (nextCr < lineStart) {
-            const void* found = std::memchr(lineStart, '\r', limit - lineStart);
-            nextCr = found ? static_cast<const char*>(found) : limit;
-        }
-        if (nextLf < lineStart) {
-            const void* found = std::memchr(lineStart, '\n', limit - lineStart);
-            nextLf = found ? static_cast<const char*>(found) : limit;
-        }
-        const char* lineEnd = std::min(nextCr, nextLf);
+        const char* lineEnd = breaks.next(lineStart);
         if (lineEnd + 1 >= limit)
             break;
         onLine(lineStart, std::min<std::size_t>(lineEnd - lineStart, WorkingLines::MaxLineLength));
-        lineStart = lineEnd + ((*lineEnd == '\r' && lineEnd[1] == '\n') ? 2 : 1);
+        lineStart = breaks.after(lineEnd);
     }
     return lineStart;
 }

@@ -2,6 +2,8 @@
 
 #include "logic/Windows1251.h"
 
+#include <QFile>
+
 QString FromWindows1251(std::string_view bytes)
 {
     QString text;
@@ -20,4 +22,9 @@ void FromWindows1251(std::string_view bytes, QString& out)
 std::string ToWindows1251(const QString& text)
 {
     return Utf8ToWindows1251(text.toStdString());
+}
+
+std::filesystem::path LocalFilePath(const QString& file)
+{
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,3 +13,7 @@ QString FromWindows1251(std::string_view bytes);
 void FromWindows1251(std::string_view bytes, QString& out);
 // Characters the code page cannot hold become '?'.
 std::string ToWindows1251(const QString& text);
+
+// A file name from Qt (the dialog, a drop, the command line) as the logic opens it: in the local
+// 8-bit encoding of file names.
+std::filesystem::path LocalFilePath(const QString& file);

@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -359,7 +358,7 @@ void TForm1::loadStatistics(const QString& file)
     LoadInProgress inProgress(m_loading, Button1);
     m_closeRequested = false;
     inProgress.showWaitCursor(!CheckBox1->isChecked());
-    StatisticsLoad load(data, std::filesystem::path(QFile::encodeName(file).toStdString()), m_decimalSeparator);
+    StatisticsLoad load(data, LocalFilePath(file), m_decimalSeparator);
 
     const std::size_t count = load.lineCount();
     for (std::size_t index = 0; index < count; ++index) {
