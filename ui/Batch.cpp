@@ -5,7 +5,6 @@
 #include "ui/DisplayText.h"
 #include "ui/Unit1.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -13,15 +12,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-std::filesystem::path FilePath(const QString& file)
-{
-    return std::filesystem::path(QFile::encodeName(file).toStdString());
-}
-
-}  // namespace
 
 void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer)
 {
@@ -51,7 +41,7 @@ QStringList SummariseStatisticsFile(const QString& file, char decimalSeparator)
     WorkingLines lines;
     // No window waits between the lines, so a large file is read on two threads.
     const SummaryLines texts =
-        RunWholeLoadOfFile(lines, FilePath(file), decimalSeparator, [](double, std::string_view) {}).texts;
+        RunWholeLoadOfFile(lines, LocalFilePath(file), decimalSeparator, [](double, std::string_view) {}).texts;
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
@@ -60,11 +50,14 @@ QImage RenderStatisticsFile(const QString& file, QSize size, const RegionalSepar
     LineChartWidget chart;
     chart.setTitleText(ChartTitleText());
     chart.setNumberSeparators(separators.chart.decimal, separators.chart.group);
+    // The same points as the window's load, read on two threads for a large file; the closing step
+    // fails, as the window's error report does, for a file with no day left.
     WorkingLines lines;
-    StatisticsLoad load(lines, FilePath(file), separators.decimal);
-    AppendLinePoints(load, chart.series());
-    // The closing step brings up the window's error report for a file with no day left.
-    load.finish();
+    LineSeries& series = chart.series();
+    QString label;
+    RunWholeLoadOfFile(lines, LocalFilePath(file), separators.decimal, [&](double figure, std::string_view figureText) {
+        AppendFigurePoint(series, figure, figureText, label);
+    });
     // The chart paints every pixel opaque, so the picture needs no alpha channel: without it the
     // PNG is smaller and written in about half the time.
     QImage image = RenderChart(chart, size, 1, QImage::Format_RGB32);
