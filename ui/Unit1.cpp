@@ -6,7 +6,6 @@
 #include "logic/NumberFormat.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
-#include "ui/Batch.h"
 #include "ui/DisplayText.h"
 #include "ui/RegionalSettings.h"
 
@@ -128,16 +127,6 @@ private:
 
 }  // namespace
 
-QString ChartTitleText()
-{
-    return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
-}
-
-QString FailureText(const std::exception& failure)
-{
-    return QString::fromLocal8Bit(failure.what());
-}
-
 void FitDetailColumnsToTheirTexts(QFileDialog& dialog)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -147,13 +136,6 @@ void FitDetailColumnsToTheirTexts(QFileDialog& dialog)
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
-}
-
-QString ErrorReportText(const QString& failureText)
-{
-    if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
-        return failureText + u'.';
-    return failureText;
 }
 
 void DelayWithMessages(int ms)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "logic/WorkingLines.h"
+#include "ui/ErrorReport.h"
+#include "ui/StatisticsChart.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,13 +20,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
-
-// The program's title as the desktop knows it: the taskbar button and every error report's caption.
-// It lacks the final letter of the window caption; users know the program by both names.
-inline constexpr const char* ApplicationTitle = "Quellbrook Global Statistic";
-
-// The line written over the chart: the product's name and who made it.
-QString ChartTitleText();
 
 // The main window: the chart above, the bottom panel with the load button, the summary texts, the
 // zoom controls and the show-drawing box.
@@ -109,9 +104,3 @@ void FitDetailColumnsToTheirTexts(QFileDialog& dialog);
 // handling whatever is pending (paint, input) without waiting for more.
 void DelayWithMessages(int ms);
 
-// A failure's text as the program shows it. Failure texts carry file names, which are in the local
-// 8-bit encoding.
-QString FailureText(const std::exception& failure);
-
-// The error report's text: a full stop is added when the text ends in a character above it.
-QString ErrorReportText(const QString& failureText);

@@ -138,7 +138,7 @@ TEST_F(CommandLine, AWrongCommandLineSaysWhatIsWrong)
         {"size of zero", {"--export-png", out, "--size", "0x10", example}, badSize("0x10")},
         {"size too large", {"--export-png", out, "--size", "16385x10", example}, badSize("16385x10")},
         {"size in words", {"--export-png", out, "--size", "wide", example}, badSize("wide")},
-        {"size without a picture", {"--size", "10x10", example}, "quellbrook-statistics: --size is for --export-png only."},
+        {"size without a picture", {"--size", "10x10", example}, "quellbrook-statistics: --size is for --export and --export-png only."},
         {"picture without a file", {"--export-png", out}, "quellbrook-statistics: A statistics file is needed."},
         {"two files", {"--summary", example, example}, "quellbrook-statistics: Only one file can be given."},
         {"unknown option", {"--sumary", example}, "quellbrook-statistics: Unknown option 'sumary'."},

@@ -431,7 +431,7 @@ TEST_F(Form, TheExportedPictureIsTheWindowsChart)
     load(QStringLiteral(EXAMPLES_DIR "/earnings.txt"));
     ASSERT_TRUE(reports.isEmpty());
     const QImage inTheWindow = form.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage exported = RenderStatisticsFile(QStringLiteral(EXAMPLES_DIR "/earnings.txt"), size, ReadRegionalSeparators());
+    const QImage exported = RenderStatisticsFile(EXAMPLES_DIR "/earnings.txt", size, ReadRegionalSeparators());
     EXPECT_EQ(exported.size(), size);
     EXPECT_TRUE(exported.convertToFormat(QImage::Format_RGB32) == inTheWindow);
     EXPECT_EQ(form.Chart1->numberSeparators().decimal, u',');

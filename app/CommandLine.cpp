@@ -1,0 +1,201 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+std::optional<PictureSize> ParseSize(std::string_view text)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const auto side = [](std::string_view digits) -> std::optional<int> {
+        int value = 0;
+        // Digits only: from_chars would take a sign, and "+12" or "12 " are no sizes.
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (value < 1 || value > MaxPictureSidePx)
+            return std::nullopt;
+        return value;
+    };
+    const std::optional<int> width = side(text.substr(0, x));
+    const std::optional<int> height = side(text.substr(x + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return PictureSize{*width, *height};
+}
+
+struct Options {
+    bool summary = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> exportAny;
+    std::optional<std::string> exportPng;
+    std::optional<std::string> size;
+    std::optional<std::string> format;
+    std::vector<std::string> files;
+};
+
+// Splits the arguments into options and files; an empty result means they were read.
+std::string ReadOptions(const std::vector<std::string>& arguments, Options& options)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            options.files.insert(options.files.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            break;
+        }
+        // A lone "-" is a name like any other: standard output where a picture goes.
+        if (argument.size() < 2 || argument[0] != '-') {
+            options.files.push_back(argument);
+            continue;
+        }
+        if (argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (argument[1] != '-')
+            return "Unknown option '" + argument.substr(1) + "'.";
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const auto flag = [&](bool& set) {
+            if (equals != std::string::npos)
+                return "Unexpected value after '--" + name + "'.";
+            set = true;
+            return std::string();
+        };
+        const auto value = [&](std::optional<std::string>& set) {
+            if (equals != std::string::npos) {
+                set = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                set = arguments[++i];
+            } else {
+                return "Missing value after '--" + name + "'.";
+            }
+            return std::string();
+        };
+        std::string problem;
+        if (name == "summary")
+            problem = flag(options.summary);
+        else if (name == "help")
+            problem = flag(options.help);
+        else if (name == "version")
+            problem = flag(options.version);
+        else if (name == "export")
+            problem = value(options.exportAny);
+        else if (name == "export-png")
+            problem = value(options.exportPng);
+        else if (name == "size")
+            problem = value(options.size);
+        else if (name == "format")
+            problem = value(options.format);
+        else
+            problem = "Unknown option '" + name + "'.";
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+// The picture's format: from --format, else from OUT's extension; `--export-png` writes PNG only.
+std::string ChoosePictureFormat(const Options& options, CommandLine& command)
+{
+    const bool toStandardOutput = command.out == StandardOutputName;
+    const std::optional<PictureFormat> byExtension = PictureFormatOfFileName(command.out);
+    if (!toStandardOutput && !byExtension)
+        return "The picture's name must end in .png, .svg or .pdf, not \"" + command.out + "\"";
+    command.format = byExtension.value_or(PictureFormat::Png);
+    if (options.format) {
+        const std::optional<PictureFormat> named = PictureFormatOfName(*options.format);
+        if (!named)
+            return "The format must be png, svg or pdf, not \"" + *options.format + "\"";
+        if (byExtension && byExtension != named)
+            return "--format " + *options.format + " does not match the name \"" + command.out + "\"";
+        command.format = *named;
+    }
+    if (options.exportPng && command.format != PictureFormat::Png)
+        return "--export-png writes PNG only; --export writes SVG and PDF";
+    return {};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine command;
+    Options options;
+    const auto wrong = [&command](std::string error) {
+        command = CommandLine{};
+        command.error = std::move(error);
+        return command;
+    };
+    if (std::string problem = ReadOptions(arguments, options); !problem.empty())
+        return wrong(problem);
+    if (options.help) {
+        command.mode = CommandLine::Mode::Help;
+        return command;
+    }
+    if (options.version) {
+        command.mode = CommandLine::Mode::Version;
+        return command;
+    }
+    if (options.files.size() > 1)
+        return wrong("Only one file can be given");
+    command.file = options.files.empty() ? std::string() : options.files.front();
+    const int modes = int(options.summary) + int(options.exportAny.has_value()) + int(options.exportPng.has_value());
+    if (modes > 1)
+        return wrong("Only one of --summary, --export and --export-png can be given");
+    const bool exporting = options.exportAny || options.exportPng;
+    if (options.size && !exporting)
+        return wrong("--size is for --export and --export-png only");
+    if (options.format && !exporting)
+        return wrong("--format is for --export and --export-png only");
+    if (options.summary)
+        command.mode = CommandLine::Mode::Summary;
+    if (exporting) {
+        command.mode = CommandLine::Mode::Export;
+        command.out = options.exportAny ? *options.exportAny : *options.exportPng;
+        if (command.out.empty())
+            return wrong("The picture's name is empty");
+        if (std::string problem = ChoosePictureFormat(options, command); !problem.empty())
+            return wrong(problem);
+        if (options.size) {
+            const std::optional<PictureSize> size = ParseSize(*options.size);
+            if (!size)
+                return wrong("The size must be WIDTHxHEIGHT, each from 1 to " + std::to_string(MaxPictureSidePx) + ", not \""
+                             + *options.size + "\"");
+            command.size = *size;
+        }
+    }
+    if (command.mode != CommandLine::Mode::Window && command.file.empty())
+        return wrong("A statistics file is needed");
+    return command;
+}
+
+std::string CommandLineHelp(const std::string& programName)
+{
+    const std::string side = std::to_string(MaxPictureSidePx);
+    return "Usage: " + programName + " [options] [FILE]\n"
+           "Shows the daily earnings of a statistics file as a chart with their average, total and number of days.\n"
+           "With FILE, the window opens and loads it.\n"
+           "\n"
+           "Options:\n"
+           "  --summary              Print the three summary texts of FILE, one a line, and exit.\n"
+           "  --export <OUT>         Draw the chart of FILE as the window shows it, write it to OUT and exit.\n"
+           "                         OUT's extension picks the format: .png, .svg or .pdf; - is standard output.\n"
+           "  --export-png <OUT.png> The same, for PNG only.\n"
+           "  --format <png|svg|pdf> The picture's format, where OUT's name cannot tell it (-).\n"
+           "  --size <WxH>           The picture's size in pixels, from 1x1 to " + side + "x" + side + " (default "
+           + std::to_string(DefaultPictureSize.width) + "x" + std::to_string(DefaultPictureSize.height) + ");\n"
+           "                         for SVG and PDF the page, at 96 pixels an inch.\n"
+           "  -h, --help             Show this help and exit.\n"
+           "  --version              Show the version and exit.\n"
+           "\n"
+           "Arguments:\n"
+           "  [FILE]                 The statistics file to load.\n"
+           "\n"
+           "Exit status: 0 done, 1 the file or the picture failed, 2 a wrong command line.\n";
+}

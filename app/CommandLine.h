@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/PictureFile.h"
+
+#include <string>
+#include <vector>
+
+// What the program was asked to do, read from its arguments and nothing else: no file is opened
+// here, so every row of the grammar can be tested in-process.
+struct CommandLine {
+    enum class Mode { Window, Summary, Export, Help, Version };
+    Mode mode = Mode::Window;
+    // File names exactly as given: bytes, which need not be UTF-8 and reach the file system as they
+    // are. `file` may be empty in the window mode; `out` is "-" for standard output.
+    std::string file;
+    std::string out;
+    PictureFormat format = PictureFormat::Png;
+    PictureSize size = DefaultPictureSize;
+    // Set when the command line makes no sense: the one line to show, and nothing else is valid.
+    std::string error;
+};
+
+// Reads the arguments after the program's name. Options may come before or after FILE, a value
+// after its option or joined with "=", and "--" ends the options.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help, for the program named `programName`.
+std::string CommandLineHelp(const std::string& programName);

@@ -1,0 +1,102 @@
+// The command line's grammar, in-process: arguments in, a plain result out, no file opened.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Mode = CommandLine::Mode;
+
+struct GrammarCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    Mode mode;
+    std::string file;
+    std::string out;
+    PictureFormat format = PictureFormat::Png;
+    PictureSize size = DefaultPictureSize;
+};
+
+TEST(CommandLineGrammar, ReadsEveryModeAndItsValues)
+{
+    const GrammarCase cases[] = {
+        {"nothing opens the empty window", {}, Mode::Window, "", ""},
+        {"a file opens the window with it", {"a.txt"}, Mode::Window, "a.txt", ""},
+        {"summary before the file", {"--summary", "a.txt"}, Mode::Summary, "a.txt", ""},
+        {"summary after the file", {"a.txt", "--summary"}, Mode::Summary, "a.txt", ""},
+        {"png by its old option", {"--export-png", "o.png", "a.txt"}, Mode::Export, "a.txt", "o.png"},
+        {"png with its value joined", {"--export-png=o.PNG", "a.txt"}, Mode::Export, "a.txt", "o.PNG"},
+        {"svg by extension in capitals", {"--export", "o.SVG", "a.txt"}, Mode::Export, "a.txt", "o.SVG", PictureFormat::Svg},
+        {"pdf by extension", {"--export", "dir.v2/o.pdf", "a.txt"}, Mode::Export, "a.txt", "dir.v2/o.pdf", PictureFormat::Pdf},
+        {"standard output is png unless told", {"--export", "-", "a.txt"}, Mode::Export, "a.txt", "-"},
+        {"standard output as pdf", {"--export", "-", "--format", "PDF", "a.txt"}, Mode::Export, "a.txt", "-", PictureFormat::Pdf},
+        {"png to standard output by the old option", {"--export-png", "-", "a.txt"}, Mode::Export, "a.txt", "-"},
+        {"format agreeing with the name", {"--export", "o.svg", "--format=svg", "a.txt"}, Mode::Export, "a.txt", "o.svg", PictureFormat::Svg},
+        {"size", {"--export", "o.png", "--size", "320x200", "a.txt"}, Mode::Export, "a.txt", "o.png", PictureFormat::Png, {320, 200}},
+        {"largest size", {"--export", "o.png", "--size=16384x16384", "a.txt"}, Mode::Export, "a.txt", "o.png", PictureFormat::Png, {16384, 16384}},
+        {"a file that looks like an option after --", {"--summary", "--", "--help"}, Mode::Summary, "--help", ""},
+        {"a file named -", {"--summary", "-"}, Mode::Summary, "-", ""},
+        {"bytes that are not UTF-8 kept as they are", {"--export", "\xff.png", "a\xff.txt"}, Mode::Export, "a\xff.txt", "\xff.png"},
+        {"help wins over the rest", {"--summary", "--help"}, Mode::Help, "", ""},
+        {"short help", {"-h"}, Mode::Help, "", ""},
+        {"version", {"--version"}, Mode::Version, "", ""},
+    };
+    for (const GrammarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLine command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.error, "");
+        EXPECT_EQ(command.mode, c.mode);
+        EXPECT_EQ(command.file, c.file);
+        EXPECT_EQ(command.out, c.out);
+        EXPECT_EQ(command.format, c.format);
+        EXPECT_EQ(command.size, c.size);
+    }
+}
+
+TEST(CommandLineGrammar, SaysWhatIsWrong)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--sumary", "a.txt"}, "Unknown option 'sumary'."},
+        {{"-x", "a.txt"}, "Unknown option 'x'."},
+        {{"--summary=yes", "a.txt"}, "Unexpected value after '--summary'."},
+        {{"a.txt", "--export"}, "Missing value after '--export'."},
+        {{"--summary", "a.txt", "b.txt"}, "Only one file can be given"},
+        {{"--summary"}, "A statistics file is needed"},
+        {{"--export", "o.png"}, "A statistics file is needed"},
+        {{"--summary", "--export", "o.png", "a.txt"}, "Only one of --summary, --export and --export-png can be given"},
+        {{"--size", "10x10", "a.txt"}, "--size is for --export and --export-png only"},
+        {{"--format", "png", "a.txt"}, "--format is for --export and --export-png only"},
+        {{"--export-png", "x.jpg", "a.txt"}, "The picture's name must end in .png, .svg or .pdf, not \"x.jpg\""},
+        {{"--export", "x", "a.txt"}, "The picture's name must end in .png, .svg or .pdf, not \"x\""},
+        {{"--export", ".png", "a.txt"}, "The picture's name must end in .png, .svg or .pdf, not \".png\""},
+        {{"--export", "", "a.txt"}, "The picture's name is empty"},
+        {{"--export-png", "x.svg", "a.txt"}, "--export-png writes PNG only; --export writes SVG and PDF"},
+        {{"--export-png", "-", "--format", "pdf", "a.txt"}, "--export-png writes PNG only; --export writes SVG and PDF"},
+        {{"--export", "-", "--format", "jpg", "a.txt"}, "The format must be png, svg or pdf, not \"jpg\""},
+        {{"--export", "o.svg", "--format", "pdf", "a.txt"}, "--format pdf does not match the name \"o.svg\""},
+        {{"--export", "o.png", "--size", "12x", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"12x\""},
+        {{"--export", "o.png", "--size", "0x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"0x10\""},
+        {{"--export", "o.png", "--size", "16385x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"16385x10\""},
+        {{"--export", "o.png", "--size", "+12x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"+12x10\""},
+        {{"--export", "o.png", "--size", "wide", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"wide\""},
+    };
+    for (const auto& [arguments, error] : cases) {
+        SCOPED_TRACE(error);
+        const CommandLine command = ParseCommandLine(arguments);
+        EXPECT_EQ(command.error, error);
+        EXPECT_EQ(command.mode, Mode::Window) << "a wrong command line does nothing";
+    }
+}
+
+TEST(CommandLineGrammar, HelpNamesEveryOption)
+{
+    const std::string help = CommandLineHelp("quellbrook-statistics");
+    for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
+                               "--size <WxH>", "--help", "--version", "[FILE]"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#include "ui/PictureFile.h"
+
+#include "chart/LineChartWidget.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Screen pixels an inch: the size of SVG and PDF pages is given in these.
+constexpr int PixelsPerInch = 96;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+[[noreturn]] void FailToWrite(const std::filesystem::path& out, const std::string& reason)
+{
+    throw std::runtime_error("Cannot write file \"" + ShownPath(out).string() + "\". " + reason);
+}
+
+std::string SystemReason(int error)
+{
+    return std::strerror(error);
+}
+
+// Writes all of `bytes` to `fd`, going on after interruptions and short writes; false with errno set
+// on a failure.
+bool WriteAll(int fd, QByteArrayView bytes)
+{
+    const char* next = bytes.data();
+    std::size_t left = static_cast<std::size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A new file beside `target`, named so that nothing else uses it, opened for writing.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        temporary = target;
+        temporary.replace_filename("." + target.filename().string() + "." + suffix);
+        // 0666 less the umask: the permissions a new file of this user gets.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void PaintChart(LineChartWidget& chart, QPaintDevice& device)
+{
+    QPainter painter(&device);
+    chart.render(&painter);
+}
+
+QByteArray EncodePng(LineChartWidget& chart, PictureSize size, double devicePixelRatio)
+{
+    // The chart paints every pixel opaque, so the picture needs no alpha channel: without it the
+    // PNG is smaller and written in about half the time.
+    QImage image(QSize(size.width, size.height) * devicePixelRatio, QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width) + "x"
+                                 + std::to_string(size.height) + " pixels");
+    image.setDevicePixelRatio(devicePixelRatio);
+    chart.render(&image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // PNG is lossless at every quality; 80 asks zlib for its fastest level, which writes a chart in
+    // well under half the time of the default for a file a sixth larger.
+    writer.setQuality(80);
+    if (!writer.write(image))
+        throw std::runtime_error("Cannot encode the picture: " + writer.errorString().toStdString());
+    return bytes;
+}
+
+QByteArray EncodeSvg(LineChartWidget& chart, PictureSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(size.width, size.height));
+    svg.setViewBox(QRect(0, 0, size.width, size.height));
+    svg.setResolution(PixelsPerInch);
+    svg.setTitle(chart.titleText());
+    PaintChart(chart, svg);
+    return bytes;
+}
+
+QByteArray EncodePdf(LineChartWidget& chart, PictureSize size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(PixelsPerInch);
+    pdf.setPageSize(QPageSize(QSizeF(size.width, size.height) * 72.0 / PixelsPerInch, QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(chart.titleText());
+    pdf.setCreator(QStringLiteral("quellbrook-statistics"));
+    PaintChart(chart, pdf);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<PictureFormat> PictureFormatOfName(std::string_view name)
+{
+    if (EqualsIgnoringCase(name, "png"))
+        return PictureFormat::Png;
+    if (EqualsIgnoringCase(name, "svg"))
+        return PictureFormat::Svg;
+    if (EqualsIgnoringCase(name, "pdf"))
+        return PictureFormat::Pdf;
+    return std::nullopt;
+}
+
+std::optional<PictureFormat> PictureFormatOfFileName(std::string_view fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    // ".png" alone is a hidden file's name, not an extension.
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    return PictureFormatOfName(base.substr(dot + 1));
+}
+
+PictureTarget CheckPictureTarget(const std::filesystem::path& out, const std::filesystem::path& statisticsFile)
+{
+    struct stat target {};
+    // Follows links: what counts is the file that would be replaced. A name that does not exist yet
+    // (or cannot be looked at) is left to the writing, which says why it fails.
+    if (::stat(out.c_str(), &target) != 0)
+        return PictureTarget::Writable;
+    if (!S_ISREG(target.st_mode))
+        return PictureTarget::NotARegularFile;
+    struct stat input {};
+    if (::stat(statisticsFile.c_str(), &input) == 0 && input.st_dev == target.st_dev && input.st_ino == target.st_ino)
+        return PictureTarget::IsTheStatisticsFile;
+    return PictureTarget::Writable;
+}
+
+QByteArray EncodePicture(LineChartWidget& chart, PictureFormat format, PictureSize size, double devicePixelRatio)
+{
+    chart.resize(size.width, size.height);
+    switch (format) {
+    case PictureFormat::Svg:
+        return EncodeSvg(chart, size);
+    case PictureFormat::Pdf:
+        return EncodePdf(chart, size);
+    case PictureFormat::Png:
+        break;
+    }
+    return EncodePng(chart, size, devicePixelRatio);
+}
+
+std::filesystem::path ShownPath(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return (error ? file : absolute).lexically_normal();
+}
+
+void WriteFileWhole(const std::filesystem::path& out, QByteArrayView bytes)
+{
+    // A link is kept and its target replaced, as an editor saving through it would.
+    std::filesystem::path target = out;
+    std::error_code error;
+    if (std::filesystem::is_symlink(out, error)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(out, error);
+        if (!error)
+            target = resolved;
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        FailToWrite(out, "It is not a regular file");
+
+    std::filesystem::path temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
+    if (fd < 0)
+        FailToWrite(out, SystemReason(errno));
+    const auto fail = [&](int reason) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        FailToWrite(out, SystemReason(reason));
+    };
+    // A replaced file keeps its permissions.
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        fail(errno);
+    if (!WriteAll(fd, bytes))
+        fail(errno);
+    // The data is on the disk before the name points to it, so a crash leaves the old file or the
+    // new one, never an empty one.
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        fail(errno);
+    if (::close(fd) != 0) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
+        FailToWrite(out, SystemReason(reason));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
+        FailToWrite(out, SystemReason(reason));
+    }
+}
+
+void WriteToStandardOutput(QByteArrayView bytes)
+{
+    if (!WriteAll(STDOUT_FILENO, bytes))
+        throw std::runtime_error("Cannot write the picture to standard output. " + SystemReason(errno));
+}
