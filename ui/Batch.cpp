@@ -1,11 +1,13 @@
 #include "ui/Batch.h"
 
+#include "chart/ChartPicture.h"
 #include "chart/LineChartWidget.h"
 #include "logic/StatisticsLoad.h"
 #include "ui/DisplayText.h"
 #include "ui/Unit1.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -28,12 +30,7 @@ void AppendLinePoints(StatisticsLoad& load, LineSeries& series)
 QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio, QImage::Format format)
 {
     chart.resize(size);
-    QImage image(size * devicePixelRatio, format);
-    if (image.isNull())
-        return image;
-    image.setDevicePixelRatio(devicePixelRatio);
-    chart.render(&image);
-    return image;
+    return renderChart(chart.picture(), size, devicePixelRatio, format);
 }
 
 QStringList SummariseStatisticsFile(const QString& file, char decimalSeparator)
@@ -47,20 +44,26 @@ QStringList SummariseStatisticsFile(const QString& file, char decimalSeparator)
 
 QImage RenderStatisticsFile(const QString& file, QSize size, const RegionalSeparators& separators)
 {
-    LineChartWidget chart;
-    chart.setTitleText(ChartTitleText());
-    chart.setNumberSeparators(separators.chart.decimal, separators.chart.group);
+    // No widget: the picture is drawn straight into the image.
+    LineSeries series;
+    ChartPicture picture;
+    picture.series = &series;
+    picture.title = ChartTitleText();
+    picture.separators = {separators.chart.decimal, separators.chart.group};
+    picture.background = QGuiApplication::palette().color(QPalette::Button);
     // The same points as the window's load, read on two threads for a large file; the closing step
     // fails, as the window's error report does, for a file with no day left.
     WorkingLines lines;
-    LineSeries& series = chart.series();
     QString label;
     RunWholeLoadOfFile(lines, LocalFilePath(file), separators.decimal, [&](double figure, std::string_view figureText) {
         AppendFigurePoint(series, figure, figureText, label);
     });
+    // The axes scale to the points, as in a freshly opened window.
+    picture.bottomRange = series.xRange();
+    picture.leftRange = series.yRange();
     // The chart paints every pixel opaque, so the picture needs no alpha channel: without it the
     // PNG is smaller and written in about half the time.
-    QImage image = RenderChart(chart, size, 1, QImage::Format_RGB32);
+    QImage image = renderChart(picture, size, 1, QImage::Format_RGB32);
     if (image.isNull())
         throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width()) + "x"
                                  + std::to_string(size.height()) + " pixels");

@@ -14,7 +14,8 @@ class LineSeries;
 class StatisticsLoad;
 
 // The window's load without the window: for the command line and the tools in bench/. Everything
-// here runs without a screen; the chart needs a QApplication (the offscreen platform will do).
+// here runs without a screen (the offscreen platform will do). RenderStatisticsFile draws without
+// a widget, so a QGuiApplication is enough for it; RenderChart takes a widget's chart.
 
 // Appends the point the window draws for a line whose figure reads: X is the number of points the
 // series held before it, so X continues across loads; Y is the figure; the label is the figure
@@ -24,7 +25,7 @@ void AppendFigurePoint(LineSeries& series, double figure, std::string_view figur
 // Runs the line steps of `load`, not its closing step, appending one point per readable line.
 void AppendLinePoints(StatisticsLoad& load, LineSeries& series);
 
-// Draws `chart` at `size` (logical pixels) into an image of `size` times `devicePixelRatio` device
+// Draws what `chart` shows, without the pointer's marks, at `size` (logical pixels) into an image of `size` times `devicePixelRatio` device
 // pixels, in `format`. The image is null when its memory cannot be had.
 QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio = 1,
                    QImage::Format format = QImage::Format_ARGB32_Premultiplied);
