@@ -5,6 +5,7 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -59,7 +60,7 @@ int main(int argc, char* argv[])
         SilenceQtNotes();
         // The picture is drawn on the offscreen platform, so no display is needed.
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication application(argc, argv);
+        QGuiApplication application(argc, argv);
         return RunExport(command);
     }
     case CommandLine::Mode::Window:

@@ -1,37 +1,15 @@
 #include "chart/LineChartWidget.h"
 
-#include "chart/LinePath.h"
+#include "chart/ChartPicture.h"
 
-#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 
-namespace {
-
-QFont chartFont()
-{
-    // Arial at 8 points; on Linux the metric-compatible Liberation Sans answers to that name.
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
-TextMetrics metricsFor(const QFont& font)
-{
-    const QFontMetricsF metrics(font);
-    return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
-}
-
-}
-
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
     , m_series(this)
-    , m_chartFont(chartFont())
-    , m_titleFont(chartFont())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -89,108 +67,31 @@ void LineChartWidget::setTitleText(const QString& text)
     update();
 }
 
+ChartPicture LineChartWidget::picture() const
+{
+    ChartPicture picture;
+    picture.series = &m_series;
+    picture.bottomRange = axisRange(Axis::Bottom);
+    picture.leftRange = axisRange(Axis::Left);
+    picture.separators = m_separators;
+    picture.title = m_title;
+    picture.background = palette().color(QPalette::Button);
+    return picture;
+}
+
 ChartLayout LineChartWidget::currentLayout() const
 {
-    return layoutChart(m_series, axisRange(Axis::Bottom), axisRange(Axis::Left), size(), metricsFor(m_chartFont),
-                       m_separators, m_title);
+    return layoutPicture(picture(), size(), this);
 }
 
 void LineChartWidget::paintEvent(QPaintEvent*)
 {
     m_series.markPainted();
-    const ChartLayout layout = currentLayout();
+    const ChartPicture shown = picture();
+    const ChartLayout layout = layoutPicture(shown, size(), this);
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Button));
-    painter.setFont(m_chartFont);
-    // Grid first, so the line lies over it.
-    drawGrid(painter, layout);
-    drawAxes(painter, layout);
-    drawLine(painter, layout);
-    drawLegend(painter, layout);
-    drawTitle(painter, layout);
+    drawChart(painter, shown, layout, devicePixelRatioF());
     drawRubberBand(painter);
-}
-
-void LineChartWidget::drawGrid(QPainter& painter, const ChartLayout& layout) const
-{
-    const QRect& plot = layout.plot;
-    // One device pixel drawn, one left out, at any device pixel ratio: a cosmetic pen's width and
-    // dashes are device pixels, where a plain pen's would grow with the ratio until the dots merge.
-    QPen gridPen(QColor(128, 128, 128), 1);
-    gridPen.setCosmetic(true);
-    gridPen.setDashPattern({1, 1});
-    painter.setPen(gridPen);
-    for (const AxisLabel& label : layout.leftLabels)
-        painter.drawLine(QPointF(plot.left(), label.positionPx), QPointF(plot.right(), label.positionPx));
-    for (const AxisLabel& label : layout.bottomLabels)
-        painter.drawLine(QPointF(label.positionPx, plot.top()), QPointF(label.positionPx, plot.bottom()));
-}
-
-void LineChartWidget::drawAxes(QPainter& painter, const ChartLayout& layout) const
-{
-    // The outline, the ticks and the labels. drawText writes plain text, whatever a label holds.
-    const QRect& plot = layout.plot;
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
-    const double textHeight = QFontMetricsF(m_chartFont).height();
-    for (const AxisLabel& label : layout.leftLabels) {
-        painter.drawLine(QPointF(plot.left() - TickLengthPx, label.positionPx), QPointF(plot.left() - 1, label.positionPx));
-        const QRectF box(0, label.positionPx - textHeight / 2, layout.leftLabelRightPx, textHeight);
-        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, label.text);
-    }
-    for (const AxisLabel& label : layout.bottomLabels) {
-        painter.drawLine(QPointF(label.positionPx, plot.bottom() + 1), QPointF(label.positionPx, plot.bottom() + TickLengthPx));
-        const QRectF box(label.textLeftPx, layout.bottomLabelTopPx, 1, textHeight);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
-    }
-}
-
-void LineChartWidget::drawLine(QPainter& painter, const ChartLayout& layout) const
-{
-    // One device pixel per column.
-    const qreal ratio = devicePixelRatioF();
-    painter.save();
-    painter.setClipRect(layout.plot);
-    painter.setPen(QPen(Qt::red, 1));
-    const LinePath path = buildLinePath(m_series, layout.bottomMap, layout.leftMap, QRectF(layout.plot),
-                                        1.0 / std::max<qreal>(1, ratio));
-    if (!path.segments.empty())
-        painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
-    painter.restore();
-    // Without a clip the painter fills these straight into the image, which keeps a million points fast.
-    const QColor lineColour(Qt::red);
-    for (const QRectF& fill : path.fills)
-        painter.fillRect(fill, lineColour);
-}
-
-void LineChartWidget::drawLegend(QPainter& painter, const ChartLayout& layout) const
-{
-    if (layout.legend.isNull())
-        return;
-    const QRect& box = layout.legend;
-    painter.fillRect(box.translated(LegendShadowPx, LegendShadowPx), Qt::black);
-    painter.fillRect(box, Qt::white);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
-    painter.save();
-    painter.setClipRect(box.adjusted(1, 1, -1, -1));
-    for (const LegendRow& row : layout.legendRows) {
-        painter.setPen(QPen(Qt::red, 1));
-        const int symbolLeft = box.left() + LegendPaddingPx;
-        painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
-        painter.setPen(Qt::black);
-        painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
-    }
-    painter.restore();
-}
-
-void LineChartWidget::drawTitle(QPainter& painter, const ChartLayout& layout) const
-{
-    painter.setFont(m_titleFont);
-    painter.setPen(Qt::blue);
-    painter.drawText(layout.titleRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
-                     layout.title);
 }
 
 void LineChartWidget::drawRubberBand(QPainter& painter) const

@@ -2,11 +2,11 @@
 
 #include "chart/Axis.h"
 #include "chart/ChartLayout.h"
+#include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
 #include "chart/Viewport.h"
 
-#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -48,6 +48,9 @@ public:
     void setTitleText(const QString& text);
     QString titleText() const { return m_title; }
 
+    // What the chart shows now, without the pointer's marks: drawn by paintEvent, and by anything
+    // that wants the same picture at another size or on another device.
+    ChartPicture picture() const;
     // The layout for the current size and state, and its plot area in widget pixels.
     ChartLayout currentLayout() const;
     QRect plotArea() const { return currentLayout().plot; }
@@ -62,12 +65,6 @@ protected:
 
 private:
     Viewport::AutoRanges automaticRanges() const;
-    // The drawing steps, in the order they paint; each reads the layout and computes nothing.
-    void drawGrid(QPainter& painter, const ChartLayout& layout) const;
-    void drawAxes(QPainter& painter, const ChartLayout& layout) const;
-    void drawLine(QPainter& painter, const ChartLayout& layout) const;
-    void drawLegend(QPainter& painter, const ChartLayout& layout) const;
-    void drawTitle(QPainter& painter, const ChartLayout& layout) const;
     void drawRubberBand(QPainter& painter) const;
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
 
@@ -75,8 +72,6 @@ private:
     Viewport m_viewport;
     NumberSeparators m_separators;
     QString m_title;
-    QFont m_chartFont;
-    QFont m_titleFont;
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_pressPoint;
     QPoint m_lastPoint;

@@ -1,9 +1,13 @@
 #include "ui/Batch.h"
 
-#include "chart/LineChartWidget.h"
+#include "chart/ChartPicture.h"
+#include "chart/LineSeries.h"
 #include "logic/StatisticsLoad.h"
 #include "ui/DisplayText.h"
 #include "ui/StatisticsChart.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <stdexcept>
 #include <string>
@@ -16,38 +20,40 @@ QStringList SummariseStatisticsFile(const std::filesystem::path& file, char deci
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
-void LoadStatisticsChart(LineChartWidget& chart, const std::filesystem::path& file, const RegionalSeparators& separators)
+ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::path& file, const RegionalSeparators& separators)
 {
-    chart.setTitleText(ChartTitleText());
-    chart.setNumberSeparators(separators.chart.decimal, separators.chart.group);
     // The same points as the window's load, read on two threads for a large file; the closing step
     // fails, as the window's error report does, for a file with no day left.
     WorkingLines lines;
-    LineSeries& series = chart.series();
     QString label;
     RunWholeLoadOfFile(lines, file, separators.decimal, [&](double figure, std::string_view figureText) {
         AppendFigurePoint(series, figure, figureText, label);
     });
+    ChartPicture picture;
+    picture.series = &series;
+    picture.title = ChartTitleText();
+    picture.separators = {separators.chart.decimal, separators.chart.group};
+    picture.background = QGuiApplication::palette().color(QPalette::Button);
+    // The axes scale to the points, as in a freshly opened window.
+    picture.bottomRange = series.xRange();
+    picture.leftRange = series.yRange();
+    return picture;
 }
 
 QImage RenderStatisticsFile(const std::filesystem::path& file, QSize size, const RegionalSeparators& separators)
 {
-    LineChartWidget chart;
-    LoadStatisticsChart(chart, file, separators);
-    chart.resize(size);
+    LineSeries series;
     // The chart paints every pixel opaque, so the picture needs no alpha channel.
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = renderChart(LoadStatisticsPicture(series, file, separators), size, 1, QImage::Format_RGB32);
     if (image.isNull())
         throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width()) + "x"
                                  + std::to_string(size.height()) + " pixels");
-    chart.render(&image);
     return image;
 }
 
 QByteArray ExportStatisticsFile(const std::filesystem::path& file, PictureFormat format, PictureSize size,
                                 const RegionalSeparators& separators)
 {
-    LineChartWidget chart;
-    LoadStatisticsChart(chart, file, separators);
-    return EncodePicture(chart, format, size);
+    LineSeries series;
+    return EncodePicture(LoadStatisticsPicture(series, file, separators), format, size);
 }

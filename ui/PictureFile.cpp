@@ -1,6 +1,6 @@
 #include "ui/PictureFile.h"
 
-#include "chart/LineChartWidget.h"
+#include "chart/ChartPicture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -81,22 +81,22 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     return -1;
 }
 
-void PaintChart(LineChartWidget& chart, QPaintDevice& device)
+// Vector devices: one device pixel is one pixel of the page, so the line keeps one point per column.
+void PaintChart(const ChartPicture& chart, PictureSize size, QPaintDevice& device)
 {
+    const ChartLayout layout = layoutPicture(chart, QSize(size.width, size.height), &device);
     QPainter painter(&device);
-    chart.render(&painter);
+    drawChart(painter, chart, layout, 1);
 }
 
-QByteArray EncodePng(LineChartWidget& chart, PictureSize size, double devicePixelRatio)
+QByteArray EncodePng(const ChartPicture& chart, PictureSize size, double devicePixelRatio)
 {
     // The chart paints every pixel opaque, so the picture needs no alpha channel: without it the
     // PNG is smaller and written in about half the time.
-    QImage image(QSize(size.width, size.height) * devicePixelRatio, QImage::Format_RGB32);
+    const QImage image = renderChart(chart, QSize(size.width, size.height), devicePixelRatio, QImage::Format_RGB32);
     if (image.isNull())
         throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width) + "x"
                                  + std::to_string(size.height) + " pixels");
-    image.setDevicePixelRatio(devicePixelRatio);
-    chart.render(&image);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -109,7 +109,7 @@ QByteArray EncodePng(LineChartWidget& chart, PictureSize size, double devicePixe
     return bytes;
 }
 
-QByteArray EncodeSvg(LineChartWidget& chart, PictureSize size)
+QByteArray EncodeSvg(const ChartPicture& chart, PictureSize size)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -119,12 +119,12 @@ QByteArray EncodeSvg(LineChartWidget& chart, PictureSize size)
     svg.setSize(QSize(size.width, size.height));
     svg.setViewBox(QRect(0, 0, size.width, size.height));
     svg.setResolution(PixelsPerInch);
-    svg.setTitle(chart.titleText());
-    PaintChart(chart, svg);
+    svg.setTitle(chart.title);
+    PaintChart(chart, size, svg);
     return bytes;
 }
 
-QByteArray EncodePdf(LineChartWidget& chart, PictureSize size)
+QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -133,9 +133,9 @@ QByteArray EncodePdf(LineChartWidget& chart, PictureSize size)
     pdf.setResolution(PixelsPerInch);
     pdf.setPageSize(QPageSize(QSizeF(size.width, size.height) * 72.0 / PixelsPerInch, QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(chart.titleText());
+    pdf.setTitle(chart.title);
     pdf.setCreator(QStringLiteral("quellbrook-statistics"));
-    PaintChart(chart, pdf);
+    PaintChart(chart, size, pdf);
     return bytes;
 }
 
@@ -178,9 +178,8 @@ PictureTarget CheckPictureTarget(const std::filesystem::path& out, const std::fi
     return PictureTarget::Writable;
 }
 
-QByteArray EncodePicture(LineChartWidget& chart, PictureFormat format, PictureSize size, double devicePixelRatio)
+QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio)
 {
-    chart.resize(size.width, size.height);
     switch (format) {
     case PictureFormat::Svg:
         return EncodeSvg(chart, size);

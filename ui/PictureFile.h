@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-class LineChartWidget;
+struct ChartPicture;
 
 // The chart as a file: its formats and sizes, where it may be written, and the writing itself.
 
@@ -39,7 +39,7 @@ PictureTarget CheckPictureTarget(const std::filesystem::path& out, const std::fi
 // The chart drawn at `size` (logical pixels) in `format`: PNG at `devicePixelRatio` times that many
 // pixels, SVG and PDF as vector drawings whose texts stay text. Throws std::runtime_error when the
 // picture's memory cannot be had.
-QByteArray EncodePicture(LineChartWidget& chart, PictureFormat format, PictureSize size, double devicePixelRatio = 1);
+QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio = 1);
 
 // Writes `bytes` to `out` through a temporary file beside it, renamed over `out` only once all is
 // written: a failure leaves no partial file and an existing file as it was. A link is followed and

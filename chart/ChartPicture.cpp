@@ -1,0 +1,146 @@
+#include "chart/ChartPicture.h"
+
+#include "chart/LinePath.h"
+#include "chart/LineSeries.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+TextMetrics metricsFor(const QFont& font, const QPaintDevice* device)
+{
+    const QFontMetricsF metrics = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
+}
+
+// The drawing steps, in the order they paint; each reads the layout and computes nothing.
+
+void drawGrid(QPainter& painter, const ChartLayout& layout)
+{
+    const QRect& plot = layout.plot;
+    // One device pixel drawn, one left out, at any device pixel ratio: a cosmetic pen's width and
+    // dashes are device pixels, where a plain pen's would grow with the ratio until the dots merge.
+    QPen gridPen(QColor(128, 128, 128), 1);
+    gridPen.setCosmetic(true);
+    gridPen.setDashPattern({1, 1});
+    painter.setPen(gridPen);
+    for (const AxisLabel& label : layout.leftLabels)
+        painter.drawLine(QPointF(plot.left(), label.positionPx), QPointF(plot.right(), label.positionPx));
+    for (const AxisLabel& label : layout.bottomLabels)
+        painter.drawLine(QPointF(label.positionPx, plot.top()), QPointF(label.positionPx, plot.bottom()));
+}
+
+void drawAxes(QPainter& painter, const ChartLayout& layout, double textHeight)
+{
+    // The outline, the ticks and the labels. drawText writes plain text, whatever a label holds.
+    const QRect& plot = layout.plot;
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    for (const AxisLabel& label : layout.leftLabels) {
+        painter.drawLine(QPointF(plot.left() - TickLengthPx, label.positionPx), QPointF(plot.left() - 1, label.positionPx));
+        const QRectF box(0, label.positionPx - textHeight / 2, layout.leftLabelRightPx, textHeight);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, label.text);
+    }
+    for (const AxisLabel& label : layout.bottomLabels) {
+        painter.drawLine(QPointF(label.positionPx, plot.bottom() + 1), QPointF(label.positionPx, plot.bottom() + TickLengthPx));
+        const QRectF box(label.textLeftPx, layout.bottomLabelTopPx, 1, textHeight);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
+    }
+}
+
+void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio)
+{
+    // One device pixel per column.
+    painter.save();
+    painter.setClipRect(layout.plot);
+    painter.setPen(QPen(Qt::red, 1));
+    const LinePath path = buildLinePath(series, layout.bottomMap, layout.leftMap, QRectF(layout.plot),
+                                        1.0 / std::max(1.0, devicePixelRatio));
+    if (!path.segments.empty())
+        painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
+    painter.restore();
+    // Without a clip the painter fills these straight into the image, which keeps a million points
+    // fast; on a vector device they are rectangles.
+    const QColor lineColour(Qt::red);
+    for (const QRectF& fill : path.fills)
+        painter.fillRect(fill, lineColour);
+}
+
+void drawLegend(QPainter& painter, const ChartLayout& layout)
+{
+    if (layout.legend.isNull())
+        return;
+    const QRect& box = layout.legend;
+    painter.fillRect(box.translated(LegendShadowPx, LegendShadowPx), Qt::black);
+    painter.fillRect(box, Qt::white);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.save();
+    painter.setClipRect(box.adjusted(1, 1, -1, -1));
+    for (const LegendRow& row : layout.legendRows) {
+        painter.setPen(QPen(Qt::red, 1));
+        const int symbolLeft = box.left() + LegendPaddingPx;
+        painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
+        painter.setPen(Qt::black);
+        painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
+    }
+    painter.restore();
+}
+
+void drawTitle(QPainter& painter, const ChartLayout& layout, const QFont& titleFont)
+{
+    painter.setFont(titleFont);
+    painter.setPen(Qt::blue);
+    painter.drawText(layout.titleRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
+                     layout.title);
+}
+
+}
+
+QFont defaultChartFont()
+{
+    // Arial at 8 points; on Linux the metric-compatible Liberation Sans answers to that name.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device)
+{
+    static const LineSeries noPoints;
+    return layoutChart(picture.series != nullptr ? *picture.series : noPoints, picture.bottomRange,
+                       picture.leftRange, size, metricsFor(picture.font, device), picture.separators, picture.title);
+}
+
+void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio)
+{
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), layout.size), picture.background);
+    painter.setFont(picture.font);
+    // Grid first, so the line lies over it.
+    drawGrid(painter, layout);
+    drawAxes(painter, layout, QFontMetricsF(picture.font, painter.device()).height());
+    if (picture.series != nullptr)
+        drawLine(painter, *picture.series, layout, devicePixelRatio);
+    drawLegend(painter, layout);
+    drawTitle(painter, layout, picture.titleFont);
+    painter.restore();
+}
+
+QImage renderChart(const ChartPicture& picture, QSize size, double devicePixelRatio, QImage::Format format)
+{
+    QImage image(size * devicePixelRatio, format);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(devicePixelRatio);
+    const ChartLayout layout = layoutPicture(picture, size, &image);
+    QPainter painter(&image);
+    drawChart(painter, picture, layout, devicePixelRatio);
+    return image;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "chart/Axis.h"
+#include "chart/ChartLayout.h"
+#include "chart/NumberText.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class LineSeries;
+class QPaintDevice;
+class QPainter;
+
+// The chart's own font: Arial at 8 points, for the axes, the legend and the title.
+QFont defaultChartFont();
+
+// Everything one picture of the chart shows apart from its size: the points, the ranges the axes
+// show, the number separators, the title, the fonts and the background. The drawing needs a
+// QPainter and a size, never a widget, so the window, an image, the clipboard, SVG and PDF share it;
+// it runs under a plain QGuiApplication.
+struct ChartPicture {
+    const LineSeries* series = nullptr;
+    AxisRange bottomRange;
+    AxisRange leftRange;
+    NumberSeparators separators;
+    QString title;
+    QFont font = defaultChartFont();
+    QFont titleFont = defaultChartFont();
+    QColor background = Qt::white;
+};
+
+// The layout of `picture` at `size` (logical pixels), its texts measured as they are drawn on
+// `device`, or at the screen's resolution when `device` is null.
+ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device = nullptr);
+
+// Draws the background, grid, axes, line, legend and title, in that order, from `layout`.
+// `devicePixelRatio` is the target's device pixels per logical pixel: the line is decimated to one
+// device pixel per column. On a vector device (QSvgGenerator, QPdfWriter) the line stays paths and
+// filled rectangles and the texts stay text.
+void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio);
+
+// The whole picture in a new image of `size` times `devicePixelRatio` device pixels, in `format`.
+// The image is null when its memory cannot be had.
+QImage renderChart(const ChartPicture& picture, QSize size, double devicePixelRatio = 1,
+                   QImage::Format format = QImage::Format_ARGB32_Premultiplied);
