@@ -1,10 +1,11 @@
 #include "ui/PictureFile.h"
 
 #include "chart/ChartPicture.h"
+#include "memory/HugePageBuffer.h"
+#include "ui/PngEncoder.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -70,8 +71,10 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[17];
         std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+        std::string name(1, '.');
+        name.append(target.filename().string()).append(1, '.').append(suffix);
         temporary = target;
-        temporary.replace_filename("." + target.filename().string() + "." + suffix);
+        temporary.replace_filename(name);
         // 0666 less the umask: the permissions a new file of this user gets.
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -91,22 +94,27 @@ void PaintChart(const ChartPicture& chart, PictureSize size, QPaintDevice& devic
 
 QByteArray EncodePng(const ChartPicture& chart, PictureSize size, double devicePixelRatio)
 {
-    // The chart paints every pixel opaque, so the picture needs no alpha channel: without it the
-    // PNG is smaller and written in about half the time.
-    const QImage image = renderChart(chart, QSize(size.width, size.height), devicePixelRatio, QImage::Format_RGB32);
-    if (image.isNull())
+    const QSize logical(size.width, size.height);
+    const QSize pixels = logical * devicePixelRatio;
+    const std::size_t bytesPerLine = std::size_t(4) * static_cast<std::size_t>(pixels.width());
+    // A fresh image of 4 MiB costs a thousand page faults as it is first filled; in huge pages,
+    // two. The chart paints every pixel opaque, so the picture needs no alpha channel.
+    std::optional<HugePageBuffer> pixelMemory;
+    try {
+        pixelMemory.emplace(bytesPerLine * static_cast<std::size_t>(pixels.height()));
+    } catch (const std::bad_alloc&) {
         throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width) + "x"
                                  + std::to_string(size.height) + " pixels");
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // PNG is lossless at every quality; 80 asks zlib for its fastest level, which writes a chart in
-    // well under half the time of the default for a file a sixth larger.
-    writer.setQuality(80);
-    if (!writer.write(image))
-        throw std::runtime_error("Cannot encode the picture: " + writer.errorString().toStdString());
-    return bytes;
+    }
+    QImage image(static_cast<uchar*>(pixelMemory->data()), pixels.width(), pixels.height(),
+                 static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
+    const ChartLayout layout = layoutPicture(chart, logical, &image);
+    {
+        QPainter painter(&image);
+        drawChart(painter, chart, layout, devicePixelRatio);
+    }
+    return EncodeChartPng(image);
 }
 
 QByteArray EncodeSvg(const ChartPicture& chart, PictureSize size)
@@ -227,10 +235,9 @@ void WriteFileWhole(const std::filesystem::path& out, QByteArrayView bytes)
         fail(errno);
     if (!WriteAll(fd, bytes))
         fail(errno);
-    // The data is on the disk before the name points to it, so a crash leaves the old file or the
-    // new one, never an empty one.
-    if (::fdatasync(fd) != 0 && errno != EINVAL)
-        fail(errno);
+    // No fdatasync: the rename makes the replacement whole for every program that reads the file.
+    // A picture is made again from its statistics file in a moment, and the wait for the disk (3
+    // to 16 ms here) would be a third of the time a picture of a real file takes.
     if (::close(fd) != 0) {
         const int reason = errno;
         ::unlink(temporary.c_str());

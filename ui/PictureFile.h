@@ -42,7 +42,7 @@ PictureTarget CheckPictureTarget(const std::filesystem::path& out, const std::fi
 QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio = 1);
 
 // Writes `bytes` to `out` through a temporary file beside it, renamed over `out` only once all is
-// written: a failure leaves no partial file and an existing file as it was. A link is followed and
+// written: a failure of the program leaves no partial file and an existing file as it was. A link is followed and
 // its target replaced. The name is used as the bytes it holds. Throws std::runtime_error with
 // "Cannot write file "<full path>". <reason>".
 void WriteFileWhole(const std::filesystem::path& out, QByteArrayView bytes);

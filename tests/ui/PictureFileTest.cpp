@@ -1,0 +1,200 @@
+// The chart as a file: the PNG encoder, SVG and PDF as vector drawings, and the writing that never
+// leaves a partial file or replaces what it must not.
+#include "chart/ChartPicture.h"
+#include "chart/LineSeries.h"
+#include "tests/support/TemporaryDirectory.h"
+#include "ui/Batch.h"
+#include "ui/PictureFile.h"
+#include "ui/PngEncoder.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return bytes.str();
+}
+
+RegionalSeparators DotSeparators()
+{
+    RegionalSeparators separators;
+    separators.decimal = '.';
+    separators.chart = {u'.', u','};
+    return separators;
+}
+
+QByteArray ExampleAs(PictureFormat format, PictureSize size = DefaultPictureSize)
+{
+    return ExportStatisticsFile(EXAMPLES_DIR "/earnings.txt", format, size, DotSeparators());
+}
+
+// The columns of `image` that hold a pure red pixel inside the rows [top, bottom).
+std::vector<int> RedColumns(const QImage& image)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() < 80 && colour.blue() < 80) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST(PngEncoder, DecodesToTheSamePixelsAtEverySize)
+{
+    // Noise compresses worst and leaves no run to hide a wrong byte; one row and one column check
+    // the split into halves at its edges.
+    const QSize sizes[] = {{1, 1}, {1, 2}, {2, 1}, {3, 7}, {577, 432}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QImage image(size, QImage::Format_RGB32);
+        QRandomGenerator random(42);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, 0xff000000u | random.generate());
+        const QByteArray png = EncodeChartPng(image);
+        const QImage decoded = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_FALSE(decoded.hasAlphaChannel());
+        EXPECT_TRUE(decoded.convertToFormat(QImage::Format_RGB32) == image);
+    }
+}
+
+TEST(PictureFormats, SvgIsTextAndVectors)
+{
+    const QByteArray svg = ExampleAs(PictureFormat::Svg);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(svg)) << "the SVG is no well-formed XML";
+    EXPECT_TRUE(svg.contains("Quellbrook Global Statistics")) << "the title is text";
+    EXPECT_TRUE(svg.contains("125.40")) << "a label is text";
+    EXPECT_FALSE(svg.contains("<image")) << "nothing is a picture inside the picture";
+    // The line: a path stroked in pure red.
+    bool redPath = false;
+    const QDomNodeList groups = document.elementsByTagName(QStringLiteral("g"));
+    for (int i = 0; i < groups.size() && !redPath; ++i) {
+        const QDomElement group = groups.at(i).toElement();
+        if (group.attribute(QStringLiteral("stroke")) == QLatin1String("#ff0000"))
+            redPath = !group.elementsByTagName(QStringLiteral("path")).isEmpty()
+                      || !group.elementsByTagName(QStringLiteral("polyline")).isEmpty();
+    }
+    EXPECT_TRUE(redPath);
+}
+
+TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
+{
+    TemporaryDirectory directory;
+    const fs::path pdf = directory.path() / "chart.pdf";
+    WriteFileWhole(pdf, ExampleAs(PictureFormat::Pdf));
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                                QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
+                                                QString::fromStdString((directory.path() / "page").string())});
+    ASSERT_TRUE(pdftoppm.waitForFinished(60000));
+    ASSERT_EQ(pdftoppm.exitCode(), 0) << pdftoppm.readAllStandardError().toStdString();
+    const QImage page((directory.path() / "page.png").c_str());
+    ASSERT_EQ(page.size(), QSize(1280, 800));
+    const QImage png = QImage::fromData(ExampleAs(PictureFormat::Png), "PNG");
+    const std::vector<int> pageColumns = RedColumns(page);
+    const std::vector<int> pngColumns = RedColumns(png);
+    ASSERT_FALSE(pngColumns.empty());
+    // The line spans the same columns, within 2 pixels at either end.
+    ASSERT_FALSE(pageColumns.empty());
+    EXPECT_NEAR(pageColumns.front(), pngColumns.front(), 2);
+    EXPECT_NEAR(pageColumns.back(), pngColumns.back(), 2);
+    EXPECT_NEAR(double(pageColumns.size()), double(pngColumns.size()), 4);
+}
+
+TEST(PictureFile, WritingReplacesWholeOrNotAtAll)
+{
+    TemporaryDirectory directory;
+    const fs::path out = directory.write("chart.png", "old");
+    ::chmod(out.c_str(), 0640);
+    WriteFileWhole(out, QByteArray("new"));
+    EXPECT_EQ(ReadWhole(out), "new");
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms(0640)) << "a replaced file keeps its permissions";
+
+    // Through a link: the link stays and the file it leads to is replaced.
+    fs::create_symlink("chart.png", directory.path() / "link.png");
+    WriteFileWhole(directory.path() / "link.png", QByteArray("newer"));
+    EXPECT_TRUE(fs::is_symlink(directory.path() / "link.png"));
+    EXPECT_EQ(ReadWhole(out), "newer");
+
+    // A folder that cannot be written in: the old file stays and nothing is left beside it.
+    if (::geteuid() != 0) {
+        ::chmod(directory.path().c_str(), 0500);
+        EXPECT_THROW(WriteFileWhole(out, QByteArray("lost")), std::runtime_error);
+        ::chmod(directory.path().c_str(), 0700);
+        EXPECT_EQ(ReadWhole(out), "newer");
+    }
+    try {
+        WriteFileWhole(directory.path() / "no-folder" / "chart.png", QByteArray("x"));
+        ADD_FAILURE() << "a missing folder was written into";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write file \"" + (directory.path() / "no-folder/chart.png").string() + "\". No such file or directory");
+    }
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"chart.png", "link.png"}));
+}
+
+TEST(PictureFile, TargetsThatMustNotBeReplaced)
+{
+    TemporaryDirectory directory;
+    const fs::path input = directory.write("stats.txt", "1 $ 2\n");
+    const fs::path other = directory.write("other.png", "x");
+    fs::create_symlink("stats.txt", directory.path() / "link.png");
+    ::mkfifo((directory.path() / "fifo.png").c_str(), 0600);
+    const std::pair<fs::path, PictureTarget> cases[] = {
+        {directory.path() / "new.png", PictureTarget::Writable},
+        {other, PictureTarget::Writable},
+        {input, PictureTarget::IsTheStatisticsFile},
+        {directory.path() / "." / "stats.txt", PictureTarget::IsTheStatisticsFile},
+        {directory.path() / "link.png", PictureTarget::IsTheStatisticsFile},
+        {directory.path() / "fifo.png", PictureTarget::NotARegularFile},
+        {directory.path(), PictureTarget::NotARegularFile},
+        {"/dev/null", PictureTarget::NotARegularFile},
+    };
+    for (const auto& [out, expected] : cases) {
+        SCOPED_TRACE(out.string());
+        EXPECT_EQ(CheckPictureTarget(out, input), expected);
+    }
+}
+
+TEST(PictureFormats, KnownByNameAndExtension)
+{
+    EXPECT_EQ(PictureFormatOfFileName("a/b.PnG"), PictureFormat::Png);
+    EXPECT_EQ(PictureFormatOfFileName("b.svg"), PictureFormat::Svg);
+    EXPECT_EQ(PictureFormatOfFileName("b.Pdf"), PictureFormat::Pdf);
+    EXPECT_EQ(PictureFormatOfFileName("b.jpg"), std::nullopt);
+    EXPECT_EQ(PictureFormatOfFileName("b.png/c"), std::nullopt);
+    EXPECT_EQ(PictureFormatOfFileName("dir/.svg"), std::nullopt);
+    EXPECT_EQ(PictureFormatOfName("SVG"), PictureFormat::Svg);
+    EXPECT_EQ(PictureFormatOfName("gif"), std::nullopt);
+}
+
+}  // namespace
