@@ -60,6 +60,8 @@ int main(int argc, char* argv[])
         SilenceQtNotes();
         // The picture is drawn on the offscreen platform, so no display is needed.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Nothing waits for events here: the plain Unix event loop starts faster than GLib's.
+        qputenv("QT_NO_GLIB", "1");
         QGuiApplication application(argc, argv);
         return RunExport(command);
     }
