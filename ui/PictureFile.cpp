@@ -250,6 +250,20 @@ void WriteFileWhole(const std::filesystem::path& out, QByteArrayView bytes)
     }
 }
 
+void SavePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio,
+                 const std::filesystem::path& out, const std::filesystem::path& statisticsFile)
+{
+    switch (CheckPictureTarget(out, statisticsFile)) {
+    case PictureTarget::IsTheStatisticsFile:
+        FailToWrite(out, "It is the statistics file the chart shows");
+    case PictureTarget::NotARegularFile:
+        FailToWrite(out, "It is not a regular file");
+    case PictureTarget::Writable:
+        break;
+    }
+    WriteFileWhole(out, EncodePicture(chart, format, size, devicePixelRatio));
+}
+
 void WriteToStandardOutput(QByteArrayView bytes)
 {
     if (!WriteAll(STDOUT_FILENO, bytes))

@@ -46,6 +46,12 @@ QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, Pictur
 // its target replaced. The name is used as the bytes it holds. Throws std::runtime_error with
 // "Cannot write file "<full path>". <reason>".
 void WriteFileWhole(const std::filesystem::path& out, QByteArrayView bytes);
+// Saves `chart` at `size` to `out` in `format`, as the window's save does: never over the
+// statistics file it shows nor anything that is not a regular file, and through WriteFileWhole().
+// Throws std::runtime_error with the text to show.
+void SavePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio,
+                 const std::filesystem::path& out, const std::filesystem::path& statisticsFile);
+
 // Writes `bytes` to standard output. Throws std::runtime_error when they cannot all be written.
 void WriteToStandardOutput(QByteArrayView bytes);
 

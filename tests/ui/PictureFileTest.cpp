@@ -185,6 +185,48 @@ TEST(PictureFile, TargetsThatMustNotBeReplaced)
     }
 }
 
+TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
+{
+    TemporaryDirectory directory;
+    const fs::path statistics = directory.write("stats.txt", ReadWhole(EXAMPLES_DIR "/earnings.txt"));
+    LineSeries series;
+    const ChartPicture chart = LoadStatisticsPicture(series, statistics, DotSeparators());
+    const std::pair<const char*, PictureFormat> formats[] = {
+        {"chart.png", PictureFormat::Png}, {"chart.svg", PictureFormat::Svg}, {"chart.pdf", PictureFormat::Pdf}};
+    for (const auto& [name, format] : formats) {
+        SCOPED_TRACE(name);
+        SavePicture(chart, format, {400, 300}, 2, directory.path() / name, statistics);
+        const std::string bytes = ReadWhole(directory.path() / name);
+        const char* start = format == PictureFormat::Png ? "\x89PNG" : format == PictureFormat::Svg ? "<?xml" : "%PDF";
+        EXPECT_EQ(bytes.rfind(start, 0), 0u);
+    }
+    // At a device pixel ratio of 2 a PNG holds twice the pixels each way.
+    EXPECT_EQ(QImage((directory.path() / "chart.png").c_str()).size(), QSize(800, 600));
+
+    const std::string statisticsBefore = ReadWhole(statistics);
+    ::mkfifo((directory.path() / "fifo.png").c_str(), 0600);
+    const std::pair<fs::path, std::string> refused[] = {
+        {statistics, "It is the statistics file the chart shows"},
+        {directory.path() / "fifo.png", "It is not a regular file"},
+        {directory.path() / "missing" / "chart.png", "No such file or directory"},
+    };
+    for (const auto& [out, reason] : refused) {
+        SCOPED_TRACE(out.string());
+        try {
+            SavePicture(chart, PictureFormat::Png, {400, 300}, 1, out, statistics);
+            ADD_FAILURE() << "saved";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + out.lexically_normal().string() + "\". " + reason);
+        }
+    }
+    EXPECT_EQ(ReadWhole(statistics), statisticsBefore);
+    EXPECT_TRUE(fs::is_fifo(directory.path() / "fifo.png"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(directory.path()))
+        ++entries;
+    EXPECT_EQ(entries, 5u) << "the statistics file, three pictures and the fifo, nothing left behind";
+}
+
 TEST(PictureFormats, KnownByNameAndExtension)
 {
     EXPECT_EQ(PictureFormatOfFileName("a/b.PnG"), PictureFormat::Png);
