@@ -35,9 +35,10 @@ namespace {
 constexpr QRect FormBounds(72, 106, 569, 492);
 constexpr int PanelHeight = 60;
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint at)
+QLabel* MakeLabel(QWidget* parent, const QString& objectName, const QString& text, QPoint at)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
     // Texts can come from files: never let them be read as markup.
     label->setTextFormat(Qt::PlainText);
     label->move(at);
@@ -52,14 +53,31 @@ void SetLabelText(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const QString& caption, QRect bounds)
+QToolButton* MakeSpeedButton(QWidget* parent, const QString& objectName, const QString& caption, QRect bounds)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
     button->setText(caption);
     button->setGeometry(bounds);
     // Acts once per click and never takes the keyboard focus away from the other controls.
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(false);
+    return button;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& objectName, const QString& caption, QRect bounds)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(objectName);
+    box->setGeometry(bounds);
+    return box;
+}
+
+QPushButton* MakePushButton(QWidget* parent, const QString& objectName, const QString& caption, QRect bounds)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(bounds);
     return button;
 }
 
@@ -169,53 +187,70 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
     , OpenDialog1(ShowOpenDialog)
 {
+    applyFormDesign();
+    createChart();
+    createPanel();
+    createSummaryLabels();
+    createZoomControls();
+    createLoadControls();
+    connectCommands();
+    readRegionalSettings();
+}
+
+void TForm1::applyFormDesign()
+{
     setWindowTitle(QStringLiteral("Quellbrook Global Statistics"));
     setGeometry(FormBounds);
     QFont designFont;
     designFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     designFont.setPixelSize(11);
     setFont(designFont);
+}
 
+void TForm1::createChart()
+{
     Chart1 = new LineChartWidget(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setFocusPolicy(Qt::NoFocus);
     Chart1->setTitleText(ChartTitleText());
     Series1 = &Chart1->series();
+}
 
+// The chart takes all the room the panel along the bottom edge leaves.
+void TForm1::createPanel()
+{
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setFixedHeight(PanelHeight);
 
-    // The chart takes all the room the panel along the bottom edge leaves.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Chart1, 1);
     layout->addWidget(Panel1, 0);
+}
 
+void TForm1::createSummaryLabels()
+{
     const SummaryLines initial = SummaryTexts(EarningsSummary{}, m_decimalSeparator);
-    Label1 = MakeLabel(Panel1, FromWindows1251(initial.average), {112, 8});
-    Label2 = MakeLabel(Panel1, FromWindows1251(initial.total), {112, 24});
-    Label3 = MakeLabel(Panel1, FromWindows1251(initial.days), {112, 40});
-    Label4 = MakeLabel(Panel1, QStringLiteral("Zoom"), {344, 18});
-    Label5 = MakeLabel(Panel1, QStringLiteral("100"), {352, 40});
-    SpeedButton1 = MakeSpeedButton(Panel1, QStringLiteral("+"), {320, 32, 23, 22});
-    SpeedButton2 = MakeSpeedButton(Panel1, QStringLiteral("-"), {376, 32, 23, 22});
+    Label1 = MakeLabel(Panel1, QStringLiteral("Label1"), FromWindows1251(initial.average), {112, 8});
+    Label2 = MakeLabel(Panel1, QStringLiteral("Label2"), FromWindows1251(initial.total), {112, 24});
+    Label3 = MakeLabel(Panel1, QStringLiteral("Label3"), FromWindows1251(initial.days), {112, 40});
+}
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Показывать прорисовку"), Panel1);
-    CheckBox1->setGeometry(408, 37, 145, 17);
-    Button1 = new QPushButton(QStringLiteral("Загрузить"), Panel1);
-    Button1->setGeometry(16, 16, 75, 25);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label5->setObjectName(QStringLiteral("Label5"));
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Button1->setObjectName(QStringLiteral("Button1"));
+void TForm1::createZoomControls()
+{
+    Label4 = MakeLabel(Panel1, QStringLiteral("Label4"), QStringLiteral("Zoom"), {344, 18});
+    Label5 = MakeLabel(Panel1, QStringLiteral("Label5"), QStringLiteral("100"), {352, 40});
+    SpeedButton1 = MakeSpeedButton(Panel1, QStringLiteral("SpeedButton1"), QStringLiteral("+"), {320, 32, 23, 22});
+    SpeedButton2 = MakeSpeedButton(Panel1, QStringLiteral("SpeedButton2"), QStringLiteral("-"), {376, 32, 23, 22});
+}
+
+void TForm1::createLoadControls()
+{
+    CheckBox1 = MakeCheckBox(Panel1, QStringLiteral("CheckBox1"), QStringLiteral("Показывать прорисовку"), {408, 37, 145, 17});
+    Button1 = MakePushButton(Panel1, QStringLiteral("Button1"), QStringLiteral("Загрузить"), {16, 16, 75, 25});
     setTabOrder(CheckBox1, Button1);
     CheckBox1->setFocus();
 
@@ -223,16 +258,19 @@ TForm1::TForm1(QWidget* parent)
     // an auto-default button answers them only while focused, so they never press it from the check
     // box: a main window has no default button.
     Button1->setAutoDefault(true);
+}
+
+void TForm1::connectCommands()
+{
     auto* openShortcut = new QShortcut(QKeySequence::Open, this);
     // click() does nothing while the button is off, so the shortcut cannot start a second load.
     connect(openShortcut, &QShortcut::activated, Button1, &QPushButton::click);
-    setAcceptDrops(true);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-
-    readRegionalSettings();
+    // A file dropped on the window loads as if chosen in the load dialog.
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1() = default;
