@@ -1,5 +1,6 @@
 #include "app/QtTranslations.h"
 #include "ui/Batch.h"
+#include "ui/DesktopIdentity.h"
 #include "ui/RegionalSettings.h"
 #include "ui/Unit1.h"
 
@@ -167,6 +168,7 @@ int main(int argc, char* argv[])
         // The file dialog and the message box speak the user's language, as the rest of the window does.
         installQtTranslations(application, QLocale());
         QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+        IdentifyToTheDesktop();
         TForm1 Form1;
         Form1.show();
         // As if chosen in the load dialog, which gives whole paths.

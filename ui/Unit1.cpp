@@ -7,6 +7,7 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
 #include "ui/Batch.h"
+#include "ui/DesktopIdentity.h"
 #include "ui/DisplayText.h"
 #include "ui/RegionalSettings.h"
 
@@ -201,6 +202,7 @@ void TForm1::applyFormDesign()
 {
     setWindowTitle(QStringLiteral("Quellbrook Global Statistics"));
     setGeometry(FormBounds);
+    setWindowIcon(ProgramIcon());
     QFont designFont;
     designFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     designFont.setPixelSize(11);
