@@ -194,6 +194,7 @@ TForm1::TForm1(QWidget* parent)
     createSummaryLabels();
     createZoomControls();
     createLoadControls();
+    describeControls();
     connectCommands();
     readRegionalSettings();
 }
@@ -260,6 +261,27 @@ void TForm1::createLoadControls()
     // an auto-default button answers them only while focused, so they never press it from the check
     // box: a main window has no default button.
     Button1->setAutoDefault(true);
+}
+
+// What screen readers say of the controls. A control with a caption is named by it, as a sighted
+// user sees it, and the summary texts are read as they change; only the speed buttons, whose
+// captions are signs, get names of their own.
+void TForm1::describeControls()
+{
+    const auto describe = [](QWidget* control, const QString& description) { control->setAccessibleDescription(description); };
+    Panel1->setAccessibleName(QStringLiteral("Итоги и управление"));
+    describe(Panel1, QStringLiteral("Загрузка файла статистики, итоги последнего файла и масштаб графика"));
+    describe(Button1, QStringLiteral("Выбрать файл статистики и добавить его дни на график"));
+    describe(Label1, QStringLiteral("Средний заработок за день в последнем загруженном файле"));
+    describe(Label2, QStringLiteral("Сумма заработка в последнем загруженном файле"));
+    describe(Label3, QStringLiteral("Число дней в последнем загруженном файле"));
+    describe(Label4, QStringLiteral("Масштаб графика"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Увеличить"));
+    describe(SpeedButton1, QStringLiteral("Увеличить график на 5 % и прибавить 5 к счётчику масштаба"));
+    SpeedButton2->setAccessibleName(QStringLiteral("Уменьшить"));
+    describe(SpeedButton2, QStringLiteral("Уменьшить график на 5 % и отнять 5 от счётчика масштаба"));
+    describe(Label5, QStringLiteral("Счётчик масштаба: плюс 5 за каждое увеличение, минус 5 за каждое уменьшение"));
+    describe(CheckBox1, QStringLiteral("Рисовать график по точкам во время загрузки"));
 }
 
 void TForm1::connectCommands()

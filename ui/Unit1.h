@@ -90,6 +90,7 @@ private:
     void createSummaryLabels();
     void createZoomControls();
     void createLoadControls();
+    void describeControls();
     void connectCommands();
 
     void loadStatistics(const QString& file);
