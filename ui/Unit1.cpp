@@ -30,11 +30,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 namespace {
 
 // Design sizes, in pixels at 96 dots per inch; Qt scales them on denser screens.
 constexpr QRect FormBounds(72, 106, 569, 492);
 constexpr int PanelHeight = 60;
+// The least the chart keeps of the window's height: its plot still shows two labelled grid lines.
+constexpr int ChartMinimumHeight = 100;
+// Room left between the rightmost control of the panel and the window's edge at the least width.
+constexpr int PanelRightMarginPx = 8;
 
 QLabel* MakeLabel(QWidget* parent, const QString& objectName, const QString& text, QPoint at)
 {
@@ -45,6 +54,15 @@ QLabel* MakeLabel(QWidget* parent, const QString& objectName, const QString& tex
     label->move(at);
     label->adjustSize();
     return label;
+}
+
+// The width a label takes for `text` on one line, as it sizes itself.
+int LabelWidthFor(const QLabel& label, const QString& text)
+{
+    QLabel probe(text);
+    probe.setTextFormat(label.textFormat());
+    probe.setFont(label.font());
+    return probe.sizeHint().width();
 }
 
 // Labels keep their left edge and grow to the right with their text, on one line.
@@ -194,6 +212,7 @@ TForm1::TForm1(QWidget* parent)
     createSummaryLabels();
     createZoomControls();
     createLoadControls();
+    limitTheWindowSize();
     describeControls();
     connectCommands();
     readRegionalSettings();
@@ -261,6 +280,24 @@ void TForm1::createLoadControls()
     // an auto-default button answers them only while focused, so they never press it from the check
     // box: a main window has no default button.
     Button1->setAutoDefault(true);
+}
+
+// However small the window is made, the panel keeps every control whole, and the summary texts
+// too at their widest: the most digits the number format writes, a sign and a three-digit
+// exponent. The design positions stay, so the panel cannot be narrower than its rightmost control.
+void TForm1::limitTheWindowSize()
+{
+    const EarningsSummary widest{-8.88888888888888e-300, std::numeric_limits<std::int32_t>::min(), -8.88888888888888e-300L};
+    const SummaryLines texts = SummaryTexts(widest, m_decimalSeparator);
+    int right = 0;
+    for (const QWidget* control : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, control->geometry().right() + 1);
+    const std::pair<const QLabel*, const std::string*> summaries[] = {
+        {Label1, &texts.average}, {Label2, &texts.total}, {Label3, &texts.days}};
+    for (const auto& [label, text] : summaries)
+        right = std::max(right, label->x() + LabelWidthFor(*label, FromWindows1251(*text)));
+    Panel1->setMinimumWidth(right + Panel1->frameWidth() + PanelRightMarginPx);
+    Chart1->setMinimumHeight(ChartMinimumHeight);
 }
 
 // What screen readers say of the controls. A control with a caption is named by it, as a sighted

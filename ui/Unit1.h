@@ -90,6 +90,7 @@ private:
     void createSummaryLabels();
     void createZoomControls();
     void createLoadControls();
+    void limitTheWindowSize();
     void describeControls();
     void connectCommands();
 
