@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Display.h"
 #include "app/QtTranslations.h"
+#include "ui/DesktopIdentity.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int RunWindow(int argc, char* argv[], const CommandLine& command)
     // The file dialog and the message box speak the user's language, as the rest of the window does.
     installQtTranslations(application, QLocale());
     QApplication::setApplicationName(QString::fromUtf8(ApplicationTitle));
+    IdentifyToTheDesktop();
     TForm1 Form1;
     Form1.show();
     // As if chosen in the load dialog, which gives whole paths.

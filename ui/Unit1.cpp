@@ -6,6 +6,7 @@
 #include "logic/NumberFormat.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
+#include "ui/DesktopIdentity.h"
 #include "ui/DisplayText.h"
 #include "ui/RegionalSettings.h"
 
@@ -28,20 +29,39 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 namespace {
 
 // Design sizes, in pixels at 96 dots per inch; Qt scales them on denser screens.
 constexpr QRect FormBounds(72, 106, 569, 492);
 constexpr int PanelHeight = 60;
+// The least the chart keeps of the window's height: its plot still shows two labelled grid lines.
+constexpr int ChartMinimumHeight = 100;
+// Room left between the rightmost control of the panel and the window's edge at the least width.
+constexpr int PanelRightMarginPx = 8;
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, QPoint at)
+QLabel* MakeLabel(QWidget* parent, const QString& objectName, const QString& text, QPoint at)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
     // Texts can come from files: never let them be read as markup.
     label->setTextFormat(Qt::PlainText);
     label->move(at);
     label->adjustSize();
     return label;
+}
+
+// The width a label takes for `text` on one line, as it sizes itself.
+int LabelWidthFor(const QLabel& label, const QString& text)
+{
+    QLabel probe(text);
+    probe.setTextFormat(label.textFormat());
+    probe.setFont(label.font());
+    return probe.sizeHint().width();
 }
 
 // Labels keep their left edge and grow to the right with their text, on one line.
@@ -51,14 +71,31 @@ void SetLabelText(QLabel* label, const QString& text)
     label->adjustSize();
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const QString& caption, QRect bounds)
+QToolButton* MakeSpeedButton(QWidget* parent, const QString& objectName, const QString& caption, QRect bounds)
 {
     auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
     button->setText(caption);
     button->setGeometry(bounds);
     // Acts once per click and never takes the keyboard focus away from the other controls.
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(false);
+    return button;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& objectName, const QString& caption, QRect bounds)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(objectName);
+    box->setGeometry(bounds);
+    return box;
+}
+
+QPushButton* MakePushButton(QWidget* parent, const QString& objectName, const QString& caption, QRect bounds)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(bounds);
     return button;
 }
 
@@ -151,53 +188,73 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
     , OpenDialog1(ShowOpenDialog)
 {
+    applyFormDesign();
+    createChart();
+    createPanel();
+    createSummaryLabels();
+    createZoomControls();
+    createLoadControls();
+    limitTheWindowSize();
+    describeControls();
+    connectCommands();
+    readRegionalSettings();
+}
+
+void TForm1::applyFormDesign()
+{
     setWindowTitle(QStringLiteral("Quellbrook Global Statistics"));
     setGeometry(FormBounds);
+    setWindowIcon(ProgramIcon());
     QFont designFont;
     designFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     designFont.setPixelSize(11);
     setFont(designFont);
+}
 
+void TForm1::createChart()
+{
     Chart1 = new LineChartWidget(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setFocusPolicy(Qt::NoFocus);
     Chart1->setTitleText(ChartTitleText());
     Series1 = &Chart1->series();
+}
 
+// The chart takes all the room the panel along the bottom edge leaves.
+void TForm1::createPanel()
+{
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setFixedHeight(PanelHeight);
 
-    // The chart takes all the room the panel along the bottom edge leaves.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Chart1, 1);
     layout->addWidget(Panel1, 0);
+}
 
+void TForm1::createSummaryLabels()
+{
     const SummaryLines initial = SummaryTexts(EarningsSummary{}, m_decimalSeparator);
-    Label1 = MakeLabel(Panel1, FromWindows1251(initial.average), {112, 8});
-    Label2 = MakeLabel(Panel1, FromWindows1251(initial.total), {112, 24});
-    Label3 = MakeLabel(Panel1, FromWindows1251(initial.days), {112, 40});
-    Label4 = MakeLabel(Panel1, QStringLiteral("Zoom"), {344, 18});
-    Label5 = MakeLabel(Panel1, QStringLiteral("100"), {352, 40});
-    SpeedButton1 = MakeSpeedButton(Panel1, QStringLiteral("+"), {320, 32, 23, 22});
-    SpeedButton2 = MakeSpeedButton(Panel1, QStringLiteral("-"), {376, 32, 23, 22});
+    Label1 = MakeLabel(Panel1, QStringLiteral("Label1"), FromWindows1251(initial.average), {112, 8});
+    Label2 = MakeLabel(Panel1, QStringLiteral("Label2"), FromWindows1251(initial.total), {112, 24});
+    Label3 = MakeLabel(Panel1, QStringLiteral("Label3"), FromWindows1251(initial.days), {112, 40});
+}
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Показывать прорисовку"), Panel1);
-    CheckBox1->setGeometry(408, 37, 145, 17);
-    Button1 = new QPushButton(QStringLiteral("Загрузить"), Panel1);
-    Button1->setGeometry(16, 16, 75, 25);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label5->setObjectName(QStringLiteral("Label5"));
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Button1->setObjectName(QStringLiteral("Button1"));
+void TForm1::createZoomControls()
+{
+    Label4 = MakeLabel(Panel1, QStringLiteral("Label4"), QStringLiteral("Zoom"), {344, 18});
+    Label5 = MakeLabel(Panel1, QStringLiteral("Label5"), QStringLiteral("100"), {352, 40});
+    SpeedButton1 = MakeSpeedButton(Panel1, QStringLiteral("SpeedButton1"), QStringLiteral("+"), {320, 32, 23, 22});
+    SpeedButton2 = MakeSpeedButton(Panel1, QStringLiteral("SpeedButton2"), QStringLiteral("-"), {376, 32, 23, 22});
+}
+
+void TForm1::createLoadControls()
+{
+    CheckBox1 = MakeCheckBox(Panel1, QStringLiteral("CheckBox1"), QStringLiteral("Показывать прорисовку"), {408, 37, 145, 17});
+    Button1 = MakePushButton(Panel1, QStringLiteral("Button1"), QStringLiteral("Загрузить"), {16, 16, 75, 25});
     setTabOrder(CheckBox1, Button1);
     CheckBox1->setFocus();
 
@@ -205,16 +262,58 @@ TForm1::TForm1(QWidget* parent)
     // an auto-default button answers them only while focused, so they never press it from the check
     // box: a main window has no default button.
     Button1->setAutoDefault(true);
+}
+
+// However small the window is made, the panel keeps every control whole, and the summary texts
+// too at their widest: the most digits the number format writes, a sign and a three-digit
+// exponent. The design positions stay, so the panel cannot be narrower than its rightmost control.
+void TForm1::limitTheWindowSize()
+{
+    const EarningsSummary widest{-8.88888888888888e-300, std::numeric_limits<std::int32_t>::min(), -8.88888888888888e-300L};
+    const SummaryLines texts = SummaryTexts(widest, m_decimalSeparator);
+    int right = 0;
+    for (const QWidget* control : Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, control->geometry().right() + 1);
+    const std::pair<const QLabel*, const std::string*> summaries[] = {
+        {Label1, &texts.average}, {Label2, &texts.total}, {Label3, &texts.days}};
+    for (const auto& [label, text] : summaries)
+        right = std::max(right, label->x() + LabelWidthFor(*label, FromWindows1251(*text)));
+    Panel1->setMinimumWidth(right + Panel1->frameWidth() + PanelRightMarginPx);
+    Chart1->setMinimumHeight(ChartMinimumHeight);
+}
+
+// What screen readers say of the controls. A control with a caption is named by it, as a sighted
+// user sees it, and the summary texts are read as they change; only the speed buttons, whose
+// captions are signs, get names of their own.
+void TForm1::describeControls()
+{
+    const auto describe = [](QWidget* control, const QString& description) { control->setAccessibleDescription(description); };
+    Panel1->setAccessibleName(QStringLiteral("Итоги и управление"));
+    describe(Panel1, QStringLiteral("Загрузка файла статистики, итоги последнего файла и масштаб графика"));
+    describe(Button1, QStringLiteral("Выбрать файл статистики и добавить его дни на график"));
+    describe(Label1, QStringLiteral("Средний заработок за день в последнем загруженном файле"));
+    describe(Label2, QStringLiteral("Сумма заработка в последнем загруженном файле"));
+    describe(Label3, QStringLiteral("Число дней в последнем загруженном файле"));
+    describe(Label4, QStringLiteral("Масштаб графика"));
+    SpeedButton1->setAccessibleName(QStringLiteral("Увеличить"));
+    describe(SpeedButton1, QStringLiteral("Увеличить график на 5 % и прибавить 5 к счётчику масштаба"));
+    SpeedButton2->setAccessibleName(QStringLiteral("Уменьшить"));
+    describe(SpeedButton2, QStringLiteral("Уменьшить график на 5 % и отнять 5 от счётчика масштаба"));
+    describe(Label5, QStringLiteral("Счётчик масштаба: плюс 5 за каждое увеличение, минус 5 за каждое уменьшение"));
+    describe(CheckBox1, QStringLiteral("Рисовать график по точкам во время загрузки"));
+}
+
+void TForm1::connectCommands()
+{
     auto* openShortcut = new QShortcut(QKeySequence::Open, this);
     // click() does nothing while the button is off, so the shortcut cannot start a second load.
     connect(openShortcut, &QShortcut::activated, Button1, &QPushButton::click);
-    setAcceptDrops(true);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-
-    readRegionalSettings();
+    // A file dropped on the window loads as if chosen in the load dialog.
+    setAcceptDrops(true);
 }
 
 TForm1::~TForm1() = default;

@@ -78,6 +78,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The constructor's steps, in order: the window's own design values, then its controls.
+    void applyFormDesign();
+    void createChart();
+    void createPanel();
+    void createSummaryLabels();
+    void createZoomControls();
+    void createLoadControls();
+    void limitTheWindowSize();
+    void describeControls();
+    void connectCommands();
+
     void loadStatistics(const QString& file);
     void plotLine(const StatisticsLoad& load, std::size_t index);
     void zoomBy(double zoomPercent, double counterStep);
