@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-# The package holds only the program, so only the program is built; the tests and tools are not.
+# The package holds only the program and its documents, so only they are built; the tests and
+# tools are not.
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build build-package -j "$(nproc)" --target quellbrook-statistics
+cmake --build build-package -j "$(nproc)" --target quellbrook-statistics package-documents
 cd build-package
 cpack -G DEB

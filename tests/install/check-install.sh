@@ -14,7 +14,10 @@ DESTDIR=$destdir "$cmake" --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/quellbrook-statistics
 usr/share/applications/$app_id.desktop
+usr/share/doc/quellbrook-statistics/changelog.gz
+usr/share/doc/quellbrook-statistics/copyright
 usr/share/icons/hicolor/scalable/apps/$app_id.svg
+usr/share/man/man1/quellbrook-statistics.1.gz
 usr/share/metainfo/$app_id.metainfo.xml"
 installed=$(cd "$destdir" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 if [[ "$installed" != "$expected" ]]; then
