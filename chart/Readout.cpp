@@ -38,7 +38,10 @@ std::optional<std::size_t> readoutPoint(const LineSeries& series, const ScaleMap
     if (series.empty() || !onPlot)
         return std::nullopt;
     const std::size_t index = nearestByX(series, bottomMap, pointer.x());
-    const long double column = bottomMap.toPixel(series.x(index));
+    // X is the index itself where that holds: nothing is read from the points' arrays, so the cost is
+    // the same at any number of points.
+    const double x = series.xIsIndex() ? static_cast<double>(index) : series.x(index);
+    const long double column = bottomMap.toPixel(x);
     if (!(std::fabs(column - pointer.x()) <= reachPx) || column < plot.left() || column > plot.right())
         return std::nullopt;
     return index;
