@@ -7,18 +7,24 @@
 #include "chart/NumberText.h"
 #include "chart/Viewport.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <optional>
 
+class QAction;
+class QMenu;
 class QPainter;
 
 // The chart of one red line: title, left and bottom axes with dotted grid, legend, and its own
-// mouse zoom, restore and scroll. All geometry comes from layoutChart(); this class paints it and
-// turns mouse events into Viewport calls.
+// mouse zoom, restore and scroll; around them the wheel, the touchpad, the keyboard, a readout of
+// the point under the pointer and a context menu. All geometry comes from layoutChart() and is
+// drawn by drawChart(); this class adds the pointer's marks and turns input into Viewport calls.
 class LineChartWidget : public QWidget {
     Q_OBJECT
 
@@ -40,6 +46,12 @@ public:
     void zoomToRect(const QRect& rect);
     // Moves the content with the mouse by (dx, dy) pixels, as a right drag does.
     void scrollByPixels(int dx, int dy);
+    // Scales the bottom and left spans by `factor` (below 1 zooms in) about `pixel`, whose values
+    // stay under it, within the limits of zoomAbout(); as the wheel and the pinch do. Throws
+    // ChartError, changing nothing, when a range would leave the double range.
+    void zoomAtPixel(QPointF pixel, double factor);
+    // Removes every point: the next one added is X = 0 again. The axes keep their state.
+    void clearPoints();
 
     // The chart reads no regional settings of its own: it writes numbers with these separators,
     // the full stop and the comma until told otherwise, and an empty title until given one.
@@ -51,22 +63,70 @@ public:
     // What the chart shows now, without the pointer's marks: drawn by paintEvent, and by anything
     // that wants the same picture at another size or on another device.
     ChartPicture picture() const;
+    // The picture as the screen shows it: the widget's size at the screen's device pixel ratio and
+    // resolution, without the pointer's marks. Null when its memory cannot be had.
+    QImage pictureImage() const;
     // The layout for the current size and state, and its plot area in widget pixels.
     ChartLayout currentLayout() const;
     QRect plotArea() const { return currentLayout().plot; }
 
+    // The point the readout names now (ring and tooltip), if any, and its text.
+    std::optional<std::size_t> readoutPoint() const { return m_readout; }
+    QString readoutText() const;
+    // The chart's context menu and its entries, for the window to extend.
+    QMenu* contextMenu() const { return m_menu; }
+    QAction* copyImageAction() const { return m_copyAction; }
+    QAction* saveImageAction() const { return m_saveAction; }
+    QAction* restoreAction() const { return m_restoreAction; }
+    QAction* clearAction() const { return m_clearAction; }
+    // What the chart tells assistive technology: the number of points and the visible ranges.
+    QString accessibleSummary() const;
+
     QSize sizeHint() const override { return {569, 432}; }
 
+public slots:
+    // Puts pictureImage() on the clipboard.
+    void copyImage();
+
+signals:
+    // "+" or "=", and "-", pressed on the focused chart: the window presses its zoom buttons, so
+    // the counter beside them moves exactly as with a click.
+    void zoomInRequested();
+    void zoomOutRequested();
+    // «Сохранить изображение…» chosen. The entry and its shortcut exist only while something is
+    // connected here.
+    void saveImageRequested();
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     Viewport::AutoRanges automaticRanges() const;
     void drawRubberBand(QPainter& painter) const;
+    void drawReadoutRing(QPainter& painter, const ChartLayout& layout) const;
+    void drawFocusFrame(QPainter& painter);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
+    // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
+    void showReadout(QPointF pointer);
+    void hideReadout();
+    // After any change of what the axes show: the readout no longer stands on its point, and
+    // assistive technology hears of the new ranges.
+    void viewChanged();
+    void panByTenth(int columns, int rows);
+    void showContextMenu(QPoint globalPosition);
+    void showSaveEntryIfConnected();
 
     LineSeries m_series;
     Viewport m_viewport;
@@ -75,5 +135,14 @@ private:
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_pressPoint;
     QPoint m_lastPoint;
+    // A right press scrolls only on the plot; without movement its release opens the menu.
+    bool m_rightDragScrolls = false;
+    bool m_rightDragMoved = false;
     std::optional<QRect> m_rubberBand;
+    std::optional<std::size_t> m_readout;
+    QMenu* m_menu = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_restoreAction = nullptr;
+    QAction* m_clearAction = nullptr;
 };

@@ -45,6 +45,7 @@ void LineSeries::append(double x, double y, QStringView label)
     m_x.push_back(x);
     m_y.push_back(y);
 
+    m_xIsIndex = m_xIsIndex && x == static_cast<double>(index);
     if (index == 0) {
         m_xRange = {x, x};
         m_yRange = {y, y};
@@ -56,6 +57,24 @@ void LineSeries::append(double x, double y, QStringView label)
     addToSummaries(index);
     // One request until the next paint: asking a million times costs the load a sixth of its time.
     if (m_owner && !m_repaintRequested) {
+        m_repaintRequested = true;
+        m_owner->update();
+    }
+}
+
+void LineSeries::clear()
+{
+    // Each array is swapped for an empty one, which holds no memory: the next append makes room in
+    // every array again before it writes, and its X is 0 again.
+    m_x = {};
+    m_y = {};
+    m_labelText = {};
+    m_labelSpan = {};
+    m_blocks = {};
+    m_xRange = {};
+    m_yRange = {};
+    m_xIsIndex = true;
+    if (m_owner) {
         m_repaintRequested = true;
         m_owner->update();
     }

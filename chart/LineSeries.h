@@ -16,7 +16,7 @@
 class QWidget;
 
 // The points of the chart's one line: X, Y and a label each, in the order added. Points are only
-// ever appended, never changed or removed. X must not decrease, which lets the chart find the
+// ever appended, never changed; clear() removes them all at once. X must not decrease, which lets the chart find the
 // visible points by binary search. Labels share one UTF-16 buffer, because a series can hold
 // millions of points; a label keeps at most its first MaxLabelLength characters.
 class LineSeries {
@@ -35,11 +35,18 @@ public:
     // last X.
     void append(double x, double y, QStringView label);
 
+    // Removes every point, handing their memory back, and marks the owner for repainting. Nothing
+    // is allocated, so nothing can fail.
+    void clear();
+
     // The owner calls this when it paints: the next append asks for a repaint again.
     void markPainted() { m_repaintRequested = false; }
 
     std::size_t count() const { return m_x.size(); }
     bool empty() const { return m_x.empty(); }
+    // Whether every point's X is its index (0, 1, 2, ...), as the window adds them: then the point
+    // at an X is found without a search.
+    bool xIsIndex() const { return m_xIsIndex; }
     double x(std::size_t index) const { return m_x[index]; }
     double y(std::size_t index) const { return m_y[index]; }
     QString label(std::size_t index) const;
@@ -68,6 +75,7 @@ private:
     ChunkedArray<std::uint64_t> m_labelSpan;  // Start << LengthBits | length.
     AxisRange m_xRange;
     AxisRange m_yRange;
+    bool m_xIsIndex = true;
     // Level k holds the min and max of each complete block of 16^(k+1) points.
     std::vector<std::vector<std::pair<double, double>>> m_blocks;
 };

@@ -39,6 +39,32 @@ AxisRange zoomByPercent(AxisRange range, double percent)
     return {lo, hi};
 }
 
+AxisRange zoomAbout(AxisRange range, long double value, double factor, long double dataSpan)
+{
+    if (!std::isfinite(factor) || !(factor > 0) || !std::isfinite(value))
+        throw ChartError("Invalid floating point operation");
+    const long double span = static_cast<long double>(range.max) - range.min;
+    if (!(span > 0))
+        return range;
+    const long double reference = dataSpan > 0 ? dataSpan : 1.0L;
+    long double zoomed = span * factor;
+    if (factor < 1)
+        zoomed = std::max(zoomed, std::min(span, reference * MinZoomSpan));
+    else
+        zoomed = std::min(zoomed, std::max(span, reference * MaxZoomSpan));
+    const long double scale = zoomed / span;
+    const AxisRange result = checkedRange(value - (value - range.min) * scale, value + (range.max - value) * scale);
+    // So close to the precision of the values that the ends would meet: zooming stops here.
+    if (!(result.min < result.max))
+        return range;
+    return result;
+}
+
+double wheelZoomFactor(double angleDelta)
+{
+    return std::pow(0.9, angleDelta / 120);
+}
+
 void Viewport::setRange(Axis axis, AxisRange range)
 {
     State& state = m_axes[axis];
@@ -75,6 +101,31 @@ void Viewport::scrollByPixels(const ScaleMap& bottom, const ScaleMap& left, doub
     const AxisRange newY = checkedRange(y.min + dy, y.max + dy);
     setRange(Axis::Bottom, newX);
     setRange(Axis::Left, newY);
+}
+
+void Viewport::zoomAboutPixel(const ScaleMap& bottom, const ScaleMap& left, double xPx, double yPx, double factor,
+                              const AutoRanges& automatic)
+{
+    const auto dataSpan = [&](Axis axis) {
+        return static_cast<long double>(automatic[axis].max) - automatic[axis].min;
+    };
+    const AxisRange x = zoomAbout(bottom.range(), bottom.toValue(xPx), factor, dataSpan(Axis::Bottom));
+    const AxisRange y = zoomAbout(left.range(), left.toValue(yPx), factor, dataSpan(Axis::Left));
+    // An axis that did not move keeps its state: a single point's axis, which has no span to
+    // scale, stays automatic, so the next load still brings its points into view.
+    if (!(x == bottom.range()))
+        setRange(Axis::Bottom, x);
+    if (!(y == left.range()))
+        setRange(Axis::Left, y);
+}
+
+void Viewport::keepValueAtPixel(Axis axis, const ScaleMap& map, long double value, double pixel)
+{
+    if (m_axes[axis].automatic)
+        return;
+    const long double shift = (pixel - map.toPixel(value)) * map.valuePerPixel();
+    const AxisRange range = map.range();
+    setRange(axis, checkedRange(range.min - shift, range.max - shift));
 }
 
 void Viewport::restore()

@@ -11,6 +11,21 @@
 // Throws ChartError when p or the result is not a finite number.
 AxisRange zoomByPercent(AxisRange range, double percent);
 
+// The wheel's and the pinch's zoom about a value: the span is multiplied by `factor` (below 1 zooms
+// in) and `value` keeps its place. The span stays within MinZoomSpan and MaxZoomSpan times
+// `dataSpan` (the points' own span; 1 when they have none): a zoom in never widens it and a zoom
+// out never narrows it, so at a limit the range stays as it is, as it does when the result would
+// be empty or the range has no span to scale. Throws ChartError when `factor` is not a positive
+// finite number or an end would leave the double range.
+inline constexpr double MinZoomSpan = 1e-9;
+inline constexpr double MaxZoomSpan = 1e9;
+AxisRange zoomAbout(AxisRange range, long double value, double factor, long double dataSpan);
+
+// The span factor of a wheel turn of `angleDelta` (Qt's eighths of a degree; 120 is one notch):
+// 0.9 a notch turned away from the user, 1 / 0.9 a notch towards. A partial delta zooms by its
+// share of a notch, so a high-resolution wheel's small steps add up to the notch's zoom.
+double wheelZoomFactor(double angleDelta);
+
 // Which range each axis shows: automatic (the points' own smallest and largest value, handed in
 // by the caller) or fixed by a zoom or scroll until automatic scaling is restored.
 class Viewport {
@@ -33,6 +48,15 @@ public:
                       double rightPx, double bottomPx);
     // Moves the bottom and left axes so the content follows the mouse by (dx, dy) pixels.
     void scrollByPixels(const ScaleMap& bottom, const ScaleMap& left, double dxPx, double dyPx);
+    // Zooms the bottom and left axes by `factor` about the pixel (xPx, yPx), the values under it
+    // staying there, within the limits of zoomAbout(); `automatic` gives the points' own spans.
+    // All or nothing: ChartError leaves both axes as they were.
+    void zoomAboutPixel(const ScaleMap& bottom, const ScaleMap& left, double xPx, double yPx, double factor,
+                        const AutoRanges& automatic);
+    // Moves a fixed `axis`, its span unchanged, so that `value` stands at `pixel` on `map`, the
+    // axis's map after a new layout; an automatic axis is left alone. Where the left axis's labels
+    // change width, the plot's left edge moves, and this puts the value back under the pointer.
+    void keepValueAtPixel(Axis axis, const ScaleMap& map, long double value, double pixel);
     // Every axis scales automatically again, as before the first zoom.
     void restore();
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -112,6 +113,28 @@ std::optional<QString> DroppedFile(const QDropEvent& event)
     return urls.constFirst().toLocalFile();
 }
 
+// "+", "=" and "-" on the focused chart, and Ctrl with them anywhere in the window, press the zoom
+// buttons themselves, so the counter moves exactly as with a click.
+void ConnectZoomKeys(TForm1& form)
+{
+    QObject::connect(form.Chart1, &LineChartWidget::zoomInRequested, form.SpeedButton1, &QToolButton::click);
+    QObject::connect(form.Chart1, &LineChartWidget::zoomOutRequested, form.SpeedButton2, &QToolButton::click);
+    const auto pressOn = [&form](QToolButton* button, const QList<QKeySequence>& keys) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, &form);
+            QObject::connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+        }
+        QStringList names;
+        for (const QKeySequence& key : keys)
+            names << key.toString(QKeySequence::NativeText);
+        return names.join(QStringLiteral(" или "));
+    };
+    const QString zoomIn = pressOn(form.SpeedButton1, {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    const QString zoomOut = pressOn(form.SpeedButton2, {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    form.SpeedButton1->setToolTip(QStringLiteral("Увеличить (%1)").arg(zoomIn));
+    form.SpeedButton2->setToolTip(QStringLiteral("Уменьшить (%1)").arg(zoomOut));
+}
+
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
 {
     QFileDialog dialog(parent);
@@ -134,13 +157,19 @@ public:
     LoadInProgress(bool& loading, QPushButton* button) : m_loading(loading), m_button(button)
     {
         m_loading = true;
+        m_focusBefore = button->window()->focusWidget();
         m_button->setEnabled(false);
+        m_focusMovedTo = button->window()->focusWidget();
     }
     ~LoadInProgress()
     {
         showWaitCursor(false);
         m_button->setEnabled(true);
         m_loading = false;
+        // The button, off during the load, handed the focus on to the next control. It goes back
+        // unless the user has put it somewhere else meanwhile, so a second Return loads again.
+        if (m_focusBefore && m_focusBefore != m_focusMovedTo && m_button->window()->focusWidget() == m_focusMovedTo)
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
     }
     LoadInProgress(const LoadInProgress&) = delete;
     LoadInProgress& operator=(const LoadInProgress&) = delete;
@@ -159,6 +188,8 @@ public:
 private:
     bool& m_loading;
     QPushButton* m_button;
+    QPointer<QWidget> m_focusBefore;
+    QPointer<QWidget> m_focusMovedTo;
     bool m_waitCursor = false;
 };
 
@@ -215,7 +246,6 @@ void TForm1::createChart()
 {
     Chart1 = new LineChartWidget(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setFocusPolicy(Qt::NoFocus);
     Chart1->setTitleText(ChartTitleText());
     Series1 = &Chart1->series();
 }
@@ -314,6 +344,7 @@ void TForm1::connectCommands()
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
     // A file dropped on the window loads as if chosen in the load dialog.
     setAcceptDrops(true);
+    ConnectZoomKeys(*this);
 }
 
 TForm1::~TForm1() = default;

@@ -1,12 +1,15 @@
 // Repaint and append at scale. Goals, as ratios within one run: a repaint with 1M points within
 // 2x of the repaint with 1k, 10M within 5x; appending 10M points at most 10 % slower per point than
-// appending 1k. The ratios, of the fastest repetition of each, are printed after the table.
+// appending 1k; the readout's lookup and one wheel step with its repaint at 10M points each at most
+// 1.2x the same at 1k. The ratios, of the fastest repetition of each, are printed after the table.
 #include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
 #include "chart/LinePath.h"
+#include "chart/Readout.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +92,43 @@ void Line(benchmark::State& state)
 }
 BENCHMARK(Line)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
+// The readout's lookup of the point under the pointer, at columns spread over the plot.
+void Readout(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    const ChartLayout layout = chart.currentLayout();
+    const QRect& plot = layout.plot;
+    std::vector<QPointF> pointers;
+    for (int column = plot.left(); column <= plot.right(); column += 7)
+        pointers.emplace_back(column, plot.center().y());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readoutPoint(chart.series(), layout.bottomMap, plot, pointers[next]));
+        next = next + 1 < pointers.size() ? next + 1 : 0;
+    }
+}
+BENCHMARK(Readout)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kNanosecond);
+
+// One notch of the wheel over the plot and the repaint it asks for; in and out in turn, so the
+// view stays about the whole series.
+void WheelStep(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    const QRect plot = chart.plotArea();
+    const QPointF at = plot.topLeft() + QPointF(plot.width() * 0.37, plot.height() * 0.61);
+    int notch = 120;
+    for (auto _ : state) {
+        QWheelEvent wheel(at, at, QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chart, &wheel);
+        chart.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        notch = -notch;
+    }
+    chart.restoreAutoScale();
+}
+BENCHMARK(WheelStep)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 void Append(benchmark::State& state)
 {
     const std::size_t points = std::size_t(state.range(0));
@@ -122,6 +162,8 @@ int main(int argc, char** argv)
     reporter.printRatio("repaint 1M / repaint 1k", "Repaint/1000000", "Repaint/1000", 2);
     reporter.printRatio("repaint 10M / repaint 1k", "Repaint/10000000", "Repaint/1000", 5);
     reporter.printRatio("append per point, 10M / 1k", "Append/10000000", "Append/1000", 1.1, 10'000);
+    reporter.printRatio("readout lookup, 10M / 1k", "Readout/10000000", "Readout/1000", 1.2);
+    reporter.printRatio("wheel step and repaint, 10M / 1k", "WheelStep/10000000", "WheelStep/1000", 1.2);
     benchmark::Shutdown();
     return 0;
 }

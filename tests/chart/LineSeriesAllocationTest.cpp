@@ -84,4 +84,33 @@ TEST(LineSeriesAllocation, AFailedAppendLeavesTheSeriesAsItWas)
     EXPECT_GT(failures, 20) << "the test should have made appends fail";
 }
 
+TEST(LineSeriesAllocation, ClearingAllocatesNothingAndTheNextAppendStillMakesRoomFirst)
+{
+    LineSeries series;
+    for (int i = 0; i < 40; ++i)
+        series.append(i, i, QString::number(i));
+    g_allocationsBeforeFailure = 0;
+    series.clear();  // Any allocation here would throw.
+    g_allocationsBeforeFailure = -1;
+    EXPECT_EQ(series.count(), 0u);
+    // The first append after a clear allocates every array afresh; each of its failures leaves the
+    // series empty and usable.
+    for (long failAt = 0;; ++failAt) {
+        g_allocationsBeforeFailure = failAt;
+        bool appended = false;
+        try {
+            series.append(0, 7, u"seven");
+            appended = true;
+        } catch (const std::bad_alloc&) {
+        }
+        g_allocationsBeforeFailure = -1;
+        if (appended)
+            break;
+        ASSERT_EQ(snapshotOf(series), (Snapshot{0, {}, {}, {}, {}})) << "allocation " << failAt;
+    }
+    EXPECT_EQ(series.label(0), "seven");
+    EXPECT_EQ(series.xRange(), (AxisRange{0, 0}));
+    EXPECT_EQ(series.yRange(), (AxisRange{7, 7}));
+}
+
 }  // namespace

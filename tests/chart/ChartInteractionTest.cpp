@@ -1,0 +1,376 @@
+// The chart's controls around its drag zoom: the wheel, the touchpad, the readout at the pointer,
+// the keys, the context menu, the clipboard and what assistive technology reads.
+#include "chart/LineChartWidget.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QImage>
+#include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void expectRange(AxisRange actual, AxisRange expected, double relative = 1e-12)
+{
+    const double tolerance = relative * (expected.max - expected.min);
+    EXPECT_NEAR(actual.min, expected.min, tolerance);
+    EXPECT_NEAR(actual.max, expected.max, tolerance);
+}
+
+// X 0 to 10 and Y 0 to 100: points (i, 10 i), labelled "p0" to "p10".
+class Interaction : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i <= 10; ++i)
+            chart.series().append(i, i * 10, QStringLiteral("p%1").arg(i));
+        chart.resize(500, 360);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        plot = chart.plotArea();
+    }
+    void wheel(QPointF at, QPoint angleDelta, QPoint pixelDelta = {})
+    {
+        QWheelEvent event(at, chart.mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chart, &event);
+    }
+    void pinch(QPointF at, double value)
+    {
+        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  chart.mapToGlobal(at), value, QPointF());
+        QApplication::sendEvent(&chart, &event);
+    }
+    void restOn(QPoint at)
+    {
+        QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
+        QApplication::sendEvent(&chart, &event);
+    }
+    AxisRange x() const { return chart.axisRange(Axis::Bottom); }
+    AxisRange y() const { return chart.axisRange(Axis::Left); }
+
+    LineChartWidget chart;
+    QRect plot;
+};
+
+TEST_F(Interaction, TheWheelKeepsTheValueUnderThePointer)
+{
+    const QPoint at = plot.topLeft() + QPoint(plot.width() / 3, plot.height() / 5);
+    const ChartLayout before = chart.currentLayout();
+    const double xValue = double(before.bottomMap.toValue(at.x()));
+    const double yValue = double(before.leftMap.toValue(at.y()));
+    wheel(at, {0, 120});
+    const ChartLayout after = chart.currentLayout();
+    EXPECT_NEAR(double(after.bottomMap.toPixel(xValue)), at.x(), 1.0);
+    EXPECT_NEAR(double(after.leftMap.toPixel(yValue)), at.y(), 1.0);
+    // One notch away from the user shows nine tenths of each span.
+    EXPECT_NEAR(x().max - x().min, 9, 1e-12);
+    EXPECT_NEAR(y().max - y().min, 90, 1e-12);
+    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
+    EXPECT_TRUE(chart.isAutomatic(Axis::Top)) << "only the axes the mouse zooms";
+    // Zoomed, the axes keep their ranges as points arrive, until restored.
+    const AxisRange zoomedY = y();
+    chart.series().append(11, 1000, u"p11");
+    EXPECT_EQ(y(), zoomedY);
+}
+
+TEST_F(Interaction, ThreeNotchesInThenThreeOutRestoreTheRanges)
+{
+    const QPoint at = plot.topLeft() + QPoint(plot.width() * 4 / 5, plot.height() / 3);
+    for (int i = 0; i < 3; ++i)
+        wheel(at, {0, 120});
+    EXPECT_NEAR(x().max - x().min, 7.29, 1e-12);
+    for (int i = 0; i < 3; ++i)
+        wheel(at, {0, -120});
+    expectRange(x(), {0, 10});
+    expectRange(y(), {0, 100});
+}
+
+TEST_F(Interaction, PartialWheelDeltasAddUpToANotch)
+{
+    const QPoint at = plot.center();
+    for (int i = 0; i < 8; ++i)
+        wheel(at, {0, 15});
+    EXPECT_NEAR(x().max - x().min, 9, 1e-12);
+    EXPECT_NEAR(y().max - y().min, 90, 1e-12);
+}
+
+TEST_F(Interaction, ATouchpadScrollPansLikeARightDrag)
+{
+    LineChartWidget dragged;
+    for (int i = 0; i <= 10; ++i)
+        dragged.series().append(i, i * 10, QStringLiteral("p%1").arg(i));
+    dragged.resize(chart.size());
+    const QPoint from = plot.center();
+    QTest::mousePress(&dragged, Qt::RightButton, {}, from);
+    QTest::mouseMove(&dragged, from + QPoint(30, -20));
+    QTest::mouseRelease(&dragged, Qt::RightButton, {}, from + QPoint(30, -20));
+
+    wheel(plot.center(), {0, 36}, {30, -20});
+    EXPECT_EQ(x(), dragged.axisRange(Axis::Bottom)) << "the pixels move it, not the angle";
+    EXPECT_EQ(y(), dragged.axisRange(Axis::Left));
+    // Content moved right and up with the fingers: the view starts left of 0 and below 0.
+    EXPECT_LT(x().min, 0);
+    EXPECT_LT(y().min, 0);
+}
+
+TEST_F(Interaction, APinchZoomsAboutItsCentre)
+{
+    const QPoint at = plot.center();
+    const ChartLayout before = chart.currentLayout();
+    const double xValue = double(before.bottomMap.toValue(at.x()));
+    pinch(at, 1.0);  // The fingers' spread doubled: half of each span.
+    EXPECT_NEAR(x().max - x().min, 5, 1e-12);
+    EXPECT_NEAR(y().max - y().min, 50, 1e-12);
+    EXPECT_NEAR(double(chart.currentLayout().bottomMap.toPixel(xValue)), at.x(), 1.0);
+    pinch(at, -0.5);  // Spread halved: back to the whole span.
+    expectRange(x(), {0, 10});
+    expectRange(y(), {0, 100});
+}
+
+TEST_F(Interaction, ZoomingStopsAtItsLimits)
+{
+    for (int i = 0; i < 400; ++i)
+        wheel(plot.center(), {0, 120});
+    EXPECT_NEAR(x().max - x().min, 1e-8, 1e-14) << "a billionth of the points' span of 10";
+    EXPECT_NEAR(y().max - y().min, 1e-7, 1e-13);
+    for (int i = 0; i < 800; ++i)
+        wheel(plot.center(), {0, -120});
+    EXPECT_NEAR((x().max - x().min) / 1e10, 1, 1e-9) << "a billion times the points' span";
+    EXPECT_TRUE(std::isfinite(y().min) && std::isfinite(y().max));
+}
+
+TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
+{
+    // Points 0 to 10 stand on the plot's left edge, every tenth of it, and its right edge.
+    const int lastColumn = plot.right();
+    restOn({plot.left(), plot.center().y()});
+    EXPECT_EQ(chart.readoutText(), "Точка 1: p0");
+    EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText("Точка 1: p0", Qt::WhiteSpaceNoWrap));
+    restOn({lastColumn, plot.top()});
+    EXPECT_EQ(chart.readoutText(), "Точка 11: p10");
+    // Halfway between two columns, more than a few pixels from either: nothing.
+    const double columnStep = (plot.right() - plot.left()) / 10.0;
+    restOn({int(plot.left() + 2.5 * columnStep), plot.center().y()});
+    EXPECT_FALSE(chart.readoutPoint());
+    // Once shown, the readout follows the pointer; off the plot it goes.
+    restOn({int(std::lround(plot.left() + 3 * columnStep)), plot.center().y()});
+    EXPECT_EQ(chart.readoutText(), "Точка 4: p3");
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 7 * columnStep)) + 2, plot.center().y()});
+    EXPECT_EQ(chart.readoutText(), "Точка 8: p7");
+    QTest::mouseMove(&chart, {plot.left() - 5, plot.center().y()});
+    EXPECT_FALSE(chart.readoutPoint());
+}
+
+TEST_F(Interaction, TheReadoutRingMarksThePoint)
+{
+    const auto ringPixels = [&] {
+        const QImage image = chart.grab().toImage();
+        int count = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px) {
+                const QColor c = image.pixelColor(px, py);
+                count += c.blue() > 100 && c.red() < 90 && c.green() < 90;
+            }
+        return count;
+    };
+    const int withoutRing = ringPixels();  // The blue title.
+    const double columnStep = (plot.right() - plot.left()) / 10.0;
+    restOn({int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
+    ASSERT_EQ(chart.readoutText(), "Точка 6: p5");
+    EXPECT_GT(ringPixels(), withoutRing + 10);
+}
+
+// The series a readout is tried on, X the index and the label the index.
+struct ReadoutCase {
+    std::size_t points;
+    QString left;  // At the plot's left edge.
+    QString middle;
+    QString right;
+};
+
+TEST(Readout, NamesTheRightPointAtBothEndsAndInTheMiddle)
+{
+    const ReadoutCase cases[] = {
+        // One point stands in the middle of the plot; nothing is near either edge.
+        {1, {}, "Точка 1: 0", {}},
+        // Two points stand on the edges; the middle is far from both.
+        {2, "Точка 1: 0", {}, "Точка 2: 1"},
+        {1'000'000, "Точка 1: 0", "near", "Точка 1000000: 999999"},
+    };
+    for (const ReadoutCase& c : cases) {
+        SCOPED_TRACE(c.points);
+        LineChartWidget chart;
+        chart.resize(500, 360);
+        for (std::size_t i = 0; i < c.points; ++i)
+            chart.series().append(double(i), double(i % 7), QString::number(i));
+        const QRect plot = chart.plotArea();
+        const auto restOn = [&](int column) {
+            const QPoint at(column, plot.center().y());
+            QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
+            QApplication::sendEvent(&chart, &event);
+            return chart.readoutText();
+        };
+        EXPECT_EQ(restOn(plot.left()), c.left);
+        EXPECT_EQ(restOn(plot.right()), c.right);
+        const int middle = (plot.left() + plot.right()) / 2;
+        if (c.middle != "near") {
+            EXPECT_EQ(restOn(middle), c.middle);
+            continue;
+        }
+        // A million points put some two thousand in each column: the named one is the nearest,
+        // nearer the pointer than its neighbours, and about halfway along.
+        restOn(middle);
+        ASSERT_TRUE(chart.readoutPoint());
+        const std::size_t named = *chart.readoutPoint();
+        const ScaleMap& map = chart.currentLayout().bottomMap;
+        const auto distance = [&](std::size_t i) { return std::fabs(double(map.toPixel(double(i))) - middle); };
+        EXPECT_LE(distance(named), distance(named - 1));
+        EXPECT_LE(distance(named), distance(named + 1));
+        EXPECT_NEAR(double(named), 500'000, 2'500);
+        EXPECT_EQ(chart.readoutText(), QStringLiteral("Точка %1: %2").arg(named + 1).arg(named));
+    }
+}
+
+TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
+{
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, plot.center());
+    ASSERT_TRUE(chart.hasFocus()) << "a click gives the chart the focus";
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom)) << "and changes nothing else";
+    EXPECT_EQ(x(), (AxisRange{0, 10}));
+
+    QTest::keyClick(&chart, Qt::Key_Right);
+    expectRange(x(), {1, 11});
+    QTest::keyClick(&chart, Qt::Key_Up);
+    expectRange(y(), {10, 110});
+    QTest::keyClick(&chart, Qt::Key_Left);
+    QTest::keyClick(&chart, Qt::Key_Left);
+    expectRange(x(), {-1, 9});
+    QTest::keyClick(&chart, Qt::Key_Down);
+    expectRange(y(), {0, 100});
+    QTest::keyClick(&chart, Qt::Key_Home);
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+    QTest::keyClick(&chart, Qt::Key_Right);
+    QTest::keyClick(&chart, Qt::Key_0);
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+
+    QSignalSpy zoomIn(&chart, &LineChartWidget::zoomInRequested);
+    QSignalSpy zoomOut(&chart, &LineChartWidget::zoomOutRequested);
+    QTest::keyClick(&chart, Qt::Key_Plus, Qt::ShiftModifier);
+    QTest::keyClick(&chart, Qt::Key_Equal);
+    QTest::keyClick(&chart, Qt::Key_Minus);
+    QTest::keyClick(&chart, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(zoomIn.count(), 3);
+    EXPECT_EQ(zoomOut.count(), 1);
+    EXPECT_TRUE(chart.isAutomatic(Axis::Left)) << "the chart only asks; the window's buttons zoom";
+
+    // Escape drops a rubber band being dragged: its release zooms nothing.
+    const QPoint from = plot.topLeft() + QPoint(20, 20);
+    const QPoint to = plot.center();
+    QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&chart, to);
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+}
+
+TEST_F(Interaction, AFocusFrameShowsWhileTheChartHasTheFocus)
+{
+    chart.clearFocus();
+    const QImage unfocused = chart.grab().toImage();
+    chart.setFocus();
+    ASSERT_TRUE(chart.hasFocus());
+    const QImage focused = chart.grab().toImage();
+    const QColor highlight = chart.palette().color(QPalette::Highlight);
+    EXPECT_EQ(focused.pixelColor(1, chart.height() / 2), highlight);
+    EXPECT_EQ(focused.pixelColor(chart.width() / 2, 1), highlight);
+    EXPECT_NE(unfocused.pixelColor(1, chart.height() / 2), highlight);
+}
+
+TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
+{
+    QTest::mousePress(&chart, Qt::RightButton, {}, plot.center());
+    QTest::mouseMove(&chart, plot.center() + QPoint(25, 0));
+    QTest::mouseRelease(&chart, Qt::RightButton, {}, plot.center() + QPoint(25, 0));
+    EXPECT_FALSE(chart.contextMenu()->isVisible());
+    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
+    EXPECT_LT(x().min, 0);
+
+    QTest::mouseClick(&chart, Qt::RightButton, {}, plot.center());
+    ASSERT_TRUE(chart.contextMenu()->isVisible());
+    QStringList entries;
+    for (QAction* action : chart.contextMenu()->actions())
+        if (action->isVisible() && !action->isSeparator())
+            entries << action->text() + u'|' + action->shortcut().toString();
+    EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Исходный масштаб|Home", "Очистить график|"}));
+    chart.contextMenu()->close();
+
+    chart.restoreAction()->trigger();
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+    chart.clearAction()->trigger();
+    EXPECT_EQ(chart.series().count(), 0u);
+    EXPECT_EQ(x(), (AxisRange{0, 0}));
+    chart.series().append(0, 5, u"again");
+    EXPECT_EQ(chart.series().label(0), "again");
+}
+
+TEST_F(Interaction, TheSaveEntryAppearsOnceSomethingSaves)
+{
+    EXPECT_FALSE(chart.saveImageAction()->isVisible());
+    int saves = 0;
+    const QMetaObject::Connection connection =
+        QObject::connect(&chart, &LineChartWidget::saveImageRequested, [&] { ++saves; });
+    QApplication::processEvents();
+    EXPECT_TRUE(chart.saveImageAction()->isVisible());
+    EXPECT_EQ(chart.saveImageAction()->text(), "Сохранить изображение…");
+    EXPECT_EQ(chart.saveImageAction()->shortcut(), QKeySequence(QKeySequence::Save));
+    chart.saveImageAction()->trigger();
+    EXPECT_EQ(saves, 1);
+    QObject::disconnect(connection);
+    QApplication::processEvents();
+    EXPECT_FALSE(chart.saveImageAction()->isVisible());
+}
+
+TEST_F(Interaction, CopyPutsThePictureOnTheClipboard)
+{
+    chart.clearFocus();
+    QApplication::clipboard()->clear();
+    chart.copyImageAction()->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), chart.size() * chart.devicePixelRatioF());
+    // The picture the window shows, without the pointer's marks.
+    EXPECT_TRUE(copied.convertToFormat(QImage::Format_RGB32) == chart.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(Interaction, DescribesItselfToAssistiveTechnology)
+{
+    chart.setTitleText(QStringLiteral("Заработок по дням"));
+    chart.setNumberSeparators(u',', u' ');
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Chart);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Заработок по дням");
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "Точек: 11. По горизонтали от 0 до 10, по вертикали от 0 до 100.");
+    chart.zoomPercent(105);
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "Точек: 11. По горизонтали от 0,5 до 9,5, по вертикали от 5 до 95.");
+    chart.setAccessibleName(QStringLiteral("График"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), "График") << "a name the window gives wins";
+}
+
+}
