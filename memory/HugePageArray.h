@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // A growing array of plain values in a HugePageBuffer: what std::vector does for the program's
 // large arrays, without clearing what it reserves and without copying when it grows (the kernel
@@ -21,6 +22,19 @@ public:
 
     HugePageArray() noexcept = default;
     explicit HugePageArray(HugePageBuffer::Pages pages) noexcept : m_pages(pages) { }
+    HugePageArray(HugePageArray&& other) noexcept
+        : m_buffer(std::move(other.m_buffer))
+        , m_size(std::exchange(other.m_size, 0))
+        , m_pages(other.m_pages)
+    {
+    }
+    HugePageArray& operator=(HugePageArray&& other) noexcept
+    {
+        m_buffer = std::move(other.m_buffer);
+        m_size = std::exchange(other.m_size, 0);
+        m_pages = other.m_pages;
+        return *this;
+    }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

@@ -19,12 +19,6 @@ void AppendFigurePoint(LineSeries& series, double figure, std::string_view figur
     series.append(static_cast<double>(series.count()), figure, labelBuffer);
 }
 
-void AppendLinePoints(StatisticsLoad& load, LineSeries& series)
-{
-    QString label;
-    RunLineSteps(load, [&](double figure, std::string_view figureText) { AppendFigurePoint(series, figure, figureText, label); });
-}
-
 QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio, QImage::Format format)
 {
     chart.resize(size);
@@ -38,10 +32,8 @@ QImage RenderChart(LineChartWidget& chart, QSize size, double devicePixelRatio, 
 
 QStringList SummariseStatisticsFile(const QString& file, char decimalSeparator)
 {
-    WorkingLines lines;
-    // No window waits between the lines, so a large file is read on two threads.
-    const SummaryLines texts =
-        RunWholeLoadOfFile(lines, LocalFilePath(file), decimalSeparator, [](double, std::string_view) {}).texts;
+    const ReducedFile reduced = LoadReducedFile(LocalFilePath(file), decimalSeparator);
+    const SummaryLines texts = FinishLoad(reduced.lines, reduced.figures, decimalSeparator).texts;
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
@@ -50,14 +42,15 @@ QImage RenderStatisticsFile(const QString& file, QSize size, const RegionalSepar
     LineChartWidget chart;
     chart.setTitleText(ChartTitleText());
     chart.setNumberSeparators(separators.chart.decimal, separators.chart.group);
-    // The same points as the window's load, read on two threads for a large file; the closing step
-    // fails, as the window's error report does, for a file with no day left.
-    WorkingLines lines;
-    LineSeries& series = chart.series();
+    // The same points as the window's load; the closing step fails, as the window's error report
+    // does, for a file with no day left.
+    const ReducedFile reduced = LoadReducedFile(LocalFilePath(file), separators.decimal);
     QString label;
-    RunWholeLoadOfFile(lines, LocalFilePath(file), separators.decimal, [&](double figure, std::string_view figureText) {
-        AppendFigurePoint(series, figure, figureText, label);
-    });
+    for (std::size_t index = 0; index < reduced.lines.count(); ++index) {
+        if (const std::optional<double> figure = reduced.figure(index))
+            AppendFigurePoint(chart.series(), *figure, reduced.lines.line(index), label);
+    }
+    FinishLoad(reduced.lines, reduced.figures, separators.decimal);
     // The chart paints every pixel opaque, so the picture needs no alpha channel: without it the
     // PNG is smaller and written in about half the time.
     QImage image = RenderChart(chart, size, 1, QImage::Format_RGB32);

@@ -11,7 +11,6 @@
 
 class LineChartWidget;
 class LineSeries;
-class StatisticsLoad;
 
 // The window's load without the window: for the command line and the tools in bench/. Everything
 // here runs without a screen; the chart needs a QApplication (the offscreen platform will do).
@@ -20,9 +19,6 @@ class StatisticsLoad;
 // series held before it, so X continues across loads; Y is the figure; the label is the figure
 // text. `labelBuffer` is reused storage, as a load converts one label per line.
 void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer);
-
-// Runs the line steps of `load`, not its closing step, appending one point per readable line.
-void AppendLinePoints(StatisticsLoad& load, LineSeries& series);
 
 // Draws `chart` at `size` (logical pixels) into an image of `size` times `devicePixelRatio` device
 // pixels, in `format`. The image is null when its memory cannot be had.

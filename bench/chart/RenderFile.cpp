@@ -80,10 +80,13 @@ int main(int argc, char** argv)
         LineChartWidget chart;
         chart.setNumberSeparators(QChar(QLatin1Char(options.separator)), options.separator == ',' ? u'\u00a0' : u',');
         chart.setTitleText(ChartTitleText());
-        WorkingLines lines;
-        StatisticsLoad load(lines, options.file, options.separator);
+        const ReducedFile reduced = LoadReducedFile(options.file, options.separator);
         // The picture needs the points alone: a file with no day left still draws its empty chart.
-        AppendLinePoints(load, chart.series());
+        QString label;
+        for (std::size_t index = 0; index < reduced.lines.count(); ++index) {
+            if (const std::optional<double> figure = reduced.figure(index))
+                AppendFigurePoint(chart.series(), *figure, reduced.lines.line(index), label);
+        }
         const QImage image = RenderChart(chart, QSize(options.width, options.height), options.ratio);
         if (!image.save(QString::fromLocal8Bit(options.out.c_str()), "PNG"))
             throw std::runtime_error("Cannot write " + options.out);

@@ -1,3 +1,6 @@
+#include "logic/RecordRule.h"
+#include "logic/StatisticsError.h"
+#include "logic/StatisticsFile.h"
 #include "logic/WorkingLines.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -73,19 +76,12 @@ TEST(WorkingLines, ManyEmptyLinesAndOneHugeLine)
     EXPECT_EQ(huge.line(0).size(), WorkingLines::MaxLineLength);
 }
 
-TEST(WorkingLines, ReducesAndRemovesBlankLinesInPlace)
+TEST(WorkingLines, RemovesBlankLinesInPlace)
 {
     // Three blank lines in a row, a line of spaces, and a tab line, which is not blank.
     WorkingLines lines = WorkingLines::fromText("one\n\n\n\ntwo\n   \n\t\nthree\n");
     lines.removeBlankLines();
     EXPECT_EQ(LinesOf(lines), (Lines{"one", "two", "\t", "three"}));
-
-    WorkingLines record = WorkingLines::fromText("01.02 $12345678901234567890 12.50 $ \r\nshort\r\n");
-    EXPECT_EQ(record.reduceLine(0, ','), "12,50");
-    EXPECT_EQ(record.reduceLine(1, ','), "");
-    EXPECT_EQ(LinesOf(record), (Lines{"12,50", ""}));
-    record.removeBlankLines();
-    EXPECT_EQ(LinesOf(record), (Lines{"12,50"}));
 }
 
 struct RecordCase {
