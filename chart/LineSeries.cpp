@@ -12,6 +12,15 @@ constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
 constexpr unsigned LengthBits = 21;
 static_assert(LineSeries::MaxLabelLength < (std::size_t(1) << LengthBits));
 
+// Makes room for one more element in `vector`, growing it geometrically, so that the push_back
+// that follows cannot fail. Throws std::bad_alloc, changing nothing, when there is no memory.
+template<typename Vector>
+void MakeRoomForOneMore(Vector& vector)
+{
+    if (vector.size() == vector.capacity())
+        vector.reserve(2 * vector.size() + 1);
+}
+
 void widen(std::pair<double, double>& into, std::pair<double, double> block)
 {
     into.first = std::min(into.first, block.first);
@@ -31,16 +40,14 @@ void LineSeries::append(double x, double y, QStringView label)
     // the arrays in step and the series as it was.
     const std::size_t index = m_x.size();
     const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-    const std::size_t start = length > 0 ? m_labelText.prepareRun(length) : 0;
-    m_labelSpan.reserve(index + 1);
-    m_x.reserve(index + 1);
-    m_y.reserve(index + 1);
+    m_labelText.reserveForAppending(length);
+    m_labelSpan.reserveForAppending(1);
+    m_x.reserveForAppending(1);
+    m_y.reserveForAppending(1);
     makeRoomInSummaries(index);
 
-    if (length > 0) {
-        std::copy(label.utf16(), label.utf16() + length, m_labelText.data(start));
-        m_labelText.commitRun(start, length);
-    }
+    const std::size_t start = m_labelText.size();
+    m_labelText.append(label.utf16(), length);
     m_labelSpan.push_back(std::uint64_t(start) << LengthBits | length);
     m_x.push_back(x);
     m_y.push_back(y);
@@ -175,5 +182,5 @@ QStringView LineSeries::labelView(std::size_t index) const
     const std::size_t length = std::size_t(span & ((std::uint64_t(1) << LengthBits) - 1));
     if (length == 0)
         return {};
-    return QStringView(m_labelText.data(std::size_t(span >> LengthBits)), qsizetype(length));
+    return QStringView(m_labelText.data() + std::size_t(span >> LengthBits), qsizetype(length));
 }

@@ -2,8 +2,8 @@
 
 #include "chart/Axis.h"
 #include "chart/ChartError.h"
-#include "chart/ChunkedArray.h"
 #include "chart/ScaleMap.h"
+#include "memory/HugePageArray.h"
 
 #include <QString>
 #include <QStringView>
@@ -21,7 +21,8 @@ class QWidget;
 // millions of points; a label keeps at most its first MaxLabelLength characters.
 class LineSeries {
 public:
-    static constexpr std::size_t MaxLabelLength = ChunkedArray<char16_t>::ChunkSize;
+    // Far more than any axis or legend can show; a label's length is kept in 21 bits.
+    static constexpr std::size_t MaxLabelLength = std::size_t(1) << 20;
 
     explicit LineSeries(QWidget* owner = nullptr)
         : m_owner(owner)
@@ -68,11 +69,11 @@ private:
 
     QWidget* m_owner = nullptr;
     bool m_repaintRequested = false;
-    // Nothing is moved as the series grows; see ChunkedArray.
-    ChunkedArray<double> m_x;
-    ChunkedArray<double> m_y;
-    ChunkedArray<char16_t> m_labelText;
-    ChunkedArray<std::uint64_t> m_labelSpan;  // Start << LengthBits | length.
+    // Huge pages for millions of points, moved by the kernel rather than copied as they grow.
+    HugePageArray<double> m_x;
+    HugePageArray<double> m_y;
+    HugePageArray<char16_t> m_labelText;
+    HugePageArray<std::uint64_t> m_labelSpan;  // Start << LengthBits | length.
     AxisRange m_xRange;
     AxisRange m_yRange;
     bool m_xIsIndex = true;

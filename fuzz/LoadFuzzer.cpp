@@ -1,16 +1,19 @@
-// The whole load, from the bytes of a file to the three summary texts, under both separators,
-// through the load's own steps.
-// Each step is checked against the rule it follows, written out again here in the plainest way:
-// the split into working lines, the record rule, the figures (against the slow reader), the
-// removal of blank lines, the day count and the texts.
+// The whole load, from the bytes of a file to the three summary texts, under both separators: the
+// bytes are fed as a file through a memfd, loaded whole and in chunks of a few bytes.
+// Each step is checked against the rule it follows, written out again here in the plainest way,
+// line by line: the split into working lines, the record rule, the figures (against the slow
+// reader), the removal of blank lines, the running total, the day count and the texts.
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/SlowFigureReader.h"
 #include "logic/EarningsSummary.h"
+#include "logic/Figures.h"
+#include "logic/RecordRule.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
 
 #include <cfloat>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +47,7 @@ std::vector<std::string> SplitPlainly(std::string_view text)
     return lines;
 }
 
-// The record rule, step by step, as WorkingLines.h states it: full stops become the decimal separator.
+// The record rule, step by step, as RecordRule.h states it: full stops become the decimal separator.
 std::string ReducePlainly(std::string line, char decimalSeparator)
 {
     const std::size_t dollar = line.find('$');
@@ -65,27 +70,22 @@ std::string ReducePlainly(std::string line, char decimalSeparator)
 bool IsBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
 
 struct LoadResult {
-    WorkingLines lines;
-    double runningTotal = 0;
-    std::optional<StatisticsLoad::Outcome> outcome;
+    ReducedFile reduced;
+    std::optional<LoadOutcome> outcome;
     std::string error;
 };
 
-// The load's own steps, line by line as the window takes them, keeping every figure text.
-LoadResult LoadFromBytes(std::string bytes, char decimalSeparator, std::vector<std::string>& figureTexts)
+// The whole load of `bytes` as a file, in chunks of `chunkBytes`.
+LoadResult LoadFromBytes(std::string_view bytes, char decimalSeparator, std::size_t chunkBytes)
 {
+    const int fd = ::memfd_create("statistics", MFD_CLOEXEC);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
     LoadResult result;
-    result.lines = WorkingLines::fromText(std::move(bytes));
-    StatisticsLoad load(result.lines, decimalSeparator);
-    for (std::size_t index = 0; index < load.lineCount(); ++index) {
-        figureTexts.emplace_back(load.reduceLine(index));
-        const std::optional<double> figure = load.readFigure(index);
-        FUZZ_CHECK(figure == SlowReadFigure(figureTexts.back(), decimalSeparator));
-        load.addLineToTotal(index);
-    }
-    result.runningTotal = load.runningTotal();
+    result.reduced = LoadReducedFile("/proc/self/fd/" + std::to_string(fd), decimalSeparator, chunkBytes);
+    ::close(fd);
     try {
-        result.outcome = load.finish();
+        result.outcome = FinishLoad(result.reduced.lines, result.reduced.figures, decimalSeparator);
     } catch (const StatisticsError& e) {
         result.error = e.what();
     }
@@ -103,28 +103,33 @@ void CheckMoneyText(const std::string& text, const std::string& prefix, long dou
     FUZZ_CHECK(std::fabs(*read - value) <= 0.51e-14L * std::fabs(value) + 1e-320L);
 }
 
-void CheckLoad(std::string_view bytes, char decimalSeparator)
+void CheckLoad(std::string_view bytes, char decimalSeparator, std::size_t chunkBytes)
 {
     const std::vector<std::string> original = SplitPlainly(bytes);
-    std::vector<std::string> figureTexts;
-    const LoadResult load = LoadFromBytes(std::string(bytes), decimalSeparator, figureTexts);
+    const LoadResult load = LoadFromBytes(bytes, decimalSeparator, chunkBytes);
 
-    FUZZ_CHECK(figureTexts.size() == original.size());
     std::vector<std::string> kept;
     std::size_t figures = 0;
+    double runningTotal = 0;
     for (std::size_t i = 0; i < original.size(); ++i) {
-        FUZZ_CHECK(figureTexts[i] == ReducePlainly(original[i], decimalSeparator));
-        FUZZ_CHECK(figureTexts[i] == ReduceRecordLine(original[i], decimalSeparator));
-        figures += SlowReadFigure(figureTexts[i], decimalSeparator).has_value();
-        if (!IsBlank(figureTexts[i]))
-            kept.push_back(figureTexts[i]);
+        const std::string figureText = ReducePlainly(original[i], decimalSeparator);
+        FUZZ_CHECK(figureText == ReduceRecordLine(original[i], decimalSeparator));
+        if (const std::optional<double> figure = SlowReadFigure(figureText, decimalSeparator)) {
+            ++figures;
+            runningTotal = AddFigure(runningTotal, *figure);
+        }
+        if (!IsBlank(figureText))
+            kept.push_back(figureText);
     }
 
-    FUZZ_CHECK(load.lines.count() == kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        FUZZ_CHECK(load.lines.line(i) == kept[i]);
-    FUZZ_CHECK(std::isfinite(load.runningTotal));
-    FUZZ_CHECK(figures > 0 || load.runningTotal == 0);
+    FUZZ_CHECK(load.reduced.lines.count() == kept.size());
+    FUZZ_CHECK(load.reduced.figures.size() == kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        FUZZ_CHECK(load.reduced.lines.line(i) == kept[i]);
+        FUZZ_CHECK(load.reduced.figure(i) == SlowReadFigure(kept[i], decimalSeparator));
+    }
+    FUZZ_CHECK(std::isfinite(runningTotal));
+    FUZZ_CHECK(figures > 0 || runningTotal == 0);
 
     if (kept.empty()) {
         // Only a non-empty line can hold a figure, so no days means a total of 0.
@@ -135,14 +140,14 @@ void CheckLoad(std::string_view bytes, char decimalSeparator)
     FUZZ_CHECK(load.outcome && load.error.empty());
     const EarningsSummary& summary = load.outcome->summary;
     FUZZ_CHECK(summary.Days == static_cast<std::int32_t>(kept.size()));
-    FUZZ_CHECK(summary.Total == load.runningTotal);
+    FUZZ_CHECK(std::bit_cast<std::uint64_t>(summary.Total) == std::bit_cast<std::uint64_t>(runningTotal));
     const SummaryLines& texts = load.outcome->texts;
     static const std::string daysPrefix = Utf8ToWindows1251("Всего дней ");
     FUZZ_CHECK(texts.days == daysPrefix + std::to_string(kept.size()));
     static const std::string totalPrefix = Utf8ToWindows1251("Всего заработано ");
-    CheckMoneyText(texts.total, totalPrefix, load.runningTotal, decimalSeparator);
+    CheckMoneyText(texts.total, totalPrefix, runningTotal, decimalSeparator);
     static const std::string averagePrefix = Utf8ToWindows1251("Средний заработок ");
-    CheckMoneyText(texts.average, averagePrefix, static_cast<long double>(load.runningTotal) / kept.size(),
+    CheckMoneyText(texts.average, averagePrefix, static_cast<long double>(runningTotal) / kept.size(),
                    decimalSeparator);
 }
 
@@ -151,7 +156,11 @@ void CheckLoad(std::string_view bytes, char decimalSeparator)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    CheckLoad(bytes, ',');
-    CheckLoad(bytes, '.');
+    // Chunks of 1 to 16 bytes part the text inside lines, inside CR LF pairs and around NULs.
+    const std::size_t tinyChunk = 1 + (size == 0 ? 0 : data[size - 1] % 16);
+    for (const std::size_t chunkBytes : {SIZE_MAX, tinyChunk}) {
+        CheckLoad(bytes, ',', chunkBytes);
+        CheckLoad(bytes, '.', chunkBytes);
+    }
     return 0;
 }

@@ -1,60 +1,180 @@
 #include "logic/StatisticsLoad.h"
 
 #include "logic/Figures.h"
-#include "logic/SwallowFailures.h"
+#include "logic/LineBreaks.h"
+#include "logic/RecordRule.h"
+#include "logic/StatisticsFile.h"
 
-StatisticsLoad::StatisticsLoad(WorkingLines& lines, const std::filesystem::path& file, char decimalSeparator)
-    : m_lines(lines)
-    , m_decimalSeparator(decimalSeparator)
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Below this a second thread's start, its own arrays and the joining cost about what it saves.
+constexpr std::size_t MinimumChunkBytes = std::size_t(16) << 20;
+
+// One piece of the text, read and reduced by one thread: the bytes [readFrom, readTo) and the lines
+// that start in [linesFrom, linesTo).
+struct Chunk {
+    std::size_t readFrom = 0;
+    std::size_t readTo = 0;
+    const char* firstNul = nullptr;
+    const char* linesFrom = nullptr;
+    const char* linesTo = nullptr;
+    HugePageArray<WorkingLines::Span> spans;
+    HugePageArray<double> figures;
+    std::exception_ptr failure;
+};
+
+std::size_t ProcessorCount()
 {
-    // The new lines take the old ones' place only once the whole file has been read.
-    m_lines = LoadWorkingLines(file);
-    m_lineCount = m_lines.count();
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
-StatisticsLoad::StatisticsLoad(WorkingLines& lines, char decimalSeparator)
-    : m_lines(lines)
-    , m_decimalSeparator(decimalSeparator)
-    , m_lineCount(lines.count())
+// Runs work(chunk) for every chunk, on up to one thread per processor, the calling one among them,
+// then rethrows the failure of the first chunk that failed. Fewer threads when no more can be had.
+template<typename Work>
+void ForEachChunk(std::vector<Chunk>& chunks, Work&& work)
 {
+    std::atomic<std::size_t> next = 0;
+    const auto worker = [&] {
+        for (std::size_t index; (index = next++) < chunks.size();) {
+            try {
+                work(chunks[index]);
+            } catch (...) {
+                chunks[index].failure = std::current_exception();
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const std::size_t helperCount = std::min(ProcessorCount(), chunks.size()) - 1;
+        helpers.reserve(helperCount);
+        for (std::size_t i = 0; i < helperCount; ++i) {
+            try {
+                helpers.emplace_back(worker);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        worker();
+    }
+    for (const Chunk& chunk : chunks) {
+        if (chunk.failure)
+            std::rethrow_exception(chunk.failure);
+    }
 }
 
-std::string_view StatisticsLoad::reduceLine(std::size_t index)
+// Reduces the lines of `chunk` in place by the record rule; unless a line is left empty, appends
+// its span and its figure (NaN for none) to the chunk's arrays.
+void ReduceLines(char* text, Chunk& chunk, char decimalSeparator)
 {
-    const std::string_view figureText = m_lines.reduceLine(index, m_decimalSeparator);
-    m_keptIndex = NoLine;
-    // Reading can only fail for want of memory; the steps that need the figure then read it
-    // again, each in its own guard, as if it had never been kept.
-    SwallowFailures([&] {
-        m_keptFigure = ReadFigure(figureText, m_decimalSeparator);
-        m_keptIndex = index;
+    // The arrays grow on this thread's own stack: had they grown inside the chunks, side by side
+    // with the next chunk's, the cores would take their shared cache lines from each other on
+    // every line.
+    HugePageArray<WorkingLines::Span> spans;
+    HugePageArray<double> figures;
+    spans.reserve(WorkingLines::expectedLineCount(static_cast<std::size_t>(chunk.linesTo - chunk.linesFrom)));
+    figures.reserve(spans.capacity());
+    SplitLines(chunk.linesFrom, chunk.linesTo, [&](const char* start, std::size_t length) {
+        const auto offset = static_cast<std::size_t>(start - text);
+        const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
+        if (reduced.length == 0)
+            return;
+        const std::optional<double> figure
+            = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
+        spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
+        figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
     });
-    return figureText;
+    chunk.spans = std::move(spans);
+    chunk.figures = std::move(figures);
 }
 
-std::optional<double> StatisticsLoad::readFigure(std::size_t index) const
+// The chunks of a text of `size` bytes: `chunkBytes` each, the last one the rest.
+std::vector<Chunk> ChunksOf(std::size_t size, std::size_t chunkBytes)
 {
-    if (index == m_keptIndex)
-        return m_keptFigure;
-    return ReadFigure(m_lines.line(index), m_decimalSeparator);
+    std::vector<Chunk> chunks(std::max<std::size_t>(1, (size + chunkBytes - 1) / chunkBytes));
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        chunks[i].readFrom = std::min(size, i * chunkBytes);
+        chunks[i].readTo = std::min(size, chunks[i].readFrom + chunkBytes);
+    }
+    return chunks;
 }
 
-void StatisticsLoad::addLineToTotal(std::size_t index)
+// Shares the lines of the text read into `chunks` out among them, and returns where the text ends:
+// at its first NUL. A chunk takes the lines that start from the first line start after its first
+// byte on, up to where the next chunk's lines start.
+const char* ShareOutLines(const char* text, std::vector<Chunk>& chunks)
 {
-    if (const std::optional<double> figure = readFigure(index))
-        m_runningTotal = AddFigure(m_runningTotal, *figure);
+    const char* end = text + chunks.back().readTo;
+    for (const Chunk& chunk : chunks) {
+        if (chunk.firstNul != text + chunk.readTo) {
+            end = chunk.firstNul;
+            break;
+        }
+    }
+    chunks.front().linesFrom = text;
+    for (std::size_t i = 1; i < chunks.size(); ++i) {
+        const char* const previous = chunks[i - 1].linesFrom;
+        const char* const from = text + std::min<std::size_t>(chunks[i].readFrom, end - text);
+        // A line longer than a chunk may start before this chunk and end after it; the search for
+        // the next line start then starts where the last one ended.
+        chunks[i].linesFrom = previous > from ? previous : LineStartAfter(from, end);
+        chunks[i - 1].linesTo = chunks[i].linesFrom;
+    }
+    chunks.back().linesTo = end;
+    return end;
 }
 
-void StatisticsLoad::addFiguresToTotal(const ReducedFile& reduced)
+// The first chunk's arrays become the whole file's; the others' are appended in order.
+ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Chunk>& chunks)
 {
-    // The first figures were added up, from 0, as they were read.
-    m_runningTotal = AddFigures(reduced.firstTotal, std::span<const double>(reduced.figures.data() + reduced.summedCount,
-                                                                            reduced.figures.size() - reduced.summedCount));
+    std::size_t count = 0;
+    for (const Chunk& chunk : chunks)
+        count += chunk.figures.size();
+    ReducedFile result;
+    HugePageArray<WorkingLines::Span> spans = std::move(chunks.front().spans);
+    result.figures = std::move(chunks.front().figures);
+    spans.reserve(count);
+    result.figures.reserve(count);
+    for (std::size_t i = 1; i < chunks.size(); ++i) {
+        spans.append(chunks[i].spans.data(), chunks[i].spans.size());
+        result.figures.append(chunks[i].figures.data(), chunks[i].figures.size());
+    }
+    result.lines = WorkingLines(std::move(text), textSize, std::move(spans));
+    return result;
 }
 
-StatisticsLoad::Outcome StatisticsLoad::finish()
+}  // namespace
+
+ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes)
 {
-    SwallowFailures([this] { RemoveBlankLines(m_lines); });
-    const EarningsSummary summary = Summarise(m_runningTotal, m_lines);
-    return {summary, SummaryTexts(summary, m_decimalSeparator)};
+    const StatisticsFile file(path);
+    if (chunkBytes == 0)
+        chunkBytes = std::max(MinimumChunkBytes, file.size() / ProcessorCount() + 1);
+
+    // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
+    // fresh pages on every core.
+    HugePageBuffer textBuffer(file.size());
+    char* const text = static_cast<char*>(textBuffer.data());
+    std::vector<Chunk> chunks = ChunksOf(file.size(), chunkBytes);
+    ForEachChunk(chunks, [&](Chunk& chunk) {
+        file.readAt(text + chunk.readFrom, chunk.readTo - chunk.readFrom, chunk.readFrom);
+        chunk.firstNul = TextEnd(text + chunk.readFrom, text + chunk.readTo);
+    });
+    file.checkNothingAfter();
+    const char* const end = ShareOutLines(text, chunks);
+    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator); });
+    return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks);
+}
+
+LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figures, char decimalSeparator)
+{
+    const EarningsSummary summary = Summarise(AddFigures(0, figures), lines);
+    return {summary, SummaryTexts(summary, decimalSeparator)};
 }

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
-// A growing array of plain values in a HugePageBuffer: what std::vector does for the program's
-// large arrays, without clearing what it reserves and without copying when it grows (the kernel
-// moves the pages). Elements are not initialised until written; pointers into the array are
-// invalidated by any growth, as with a vector.
+// The program's growable array of plain values, for the working lines' text and index as for the
+// chart's points and labels: what std::vector does, in a HugePageBuffer, without clearing what it
+// reserves and without copying when a large array grows (the kernel moves the pages). A small array
+// lives on the heap and grows like a vector. Elements are not initialised until written; pointers
+// into the array are invalidated by any growth, as with a vector.
 template<typename T>
 class HugePageArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -21,6 +23,19 @@ public:
 
     HugePageArray() noexcept = default;
     explicit HugePageArray(HugePageBuffer::Pages pages) noexcept : m_pages(pages) { }
+    HugePageArray(HugePageArray&& other) noexcept
+        : m_buffer(std::move(other.m_buffer))
+        , m_size(std::exchange(other.m_size, 0))
+        , m_pages(other.m_pages)
+    {
+    }
+    HugePageArray& operator=(HugePageArray&& other) noexcept
+    {
+        m_buffer = std::move(other.m_buffer);
+        m_size = std::exchange(other.m_size, 0);
+        m_pages = other.m_pages;
+        return *this;
+    }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -48,17 +63,25 @@ public:
             m_buffer.resize(wanted * sizeof(T));
     }
 
+    // Makes room for `count` more elements, growing geometrically, so that appending them cannot
+    // fail: a type that grows several arrays together calls this on every one before it writes any.
+    // Throws std::bad_alloc, changing nothing, when there is no memory.
+    void reserveForAppending(std::size_t count)
+    {
+        if (count > capacity() - m_size)
+            reserve(std::max({m_size + count, 2 * m_size, std::size_t(16)}));
+    }
+
     void push_back(const T& value)
     {
-        if (m_size == capacity())
-            reserve(std::max<std::size_t>(2 * m_size, 64));
+        reserveForAppending(1);
         data()[m_size++] = value;
     }
 
     // Appends `count` values, copied as bytes; `values` must not lie in this array.
     void append(const T* values, std::size_t count)
     {
-        reserve(m_size + count);
+        reserveForAppending(count);
         if (count != 0)
             std::memcpy(data() + m_size, values, count * sizeof(T));
         m_size += count;

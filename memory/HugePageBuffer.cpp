@@ -92,9 +92,7 @@ HugePageBuffer::HugePageBuffer(std::size_t bytes, Pages pages)
     if (bytes < HugePageBytes) {
         // A small block comes from the heap, which has warm memory to give: mapping fresh pages
         // would cost more than the block is used for.
-        m_data = std::malloc(bytes);
-        if (!m_data)
-            throw std::bad_alloc();
+        m_data = ::operator new(bytes);
         m_size = bytes;
         return;
     }
@@ -142,7 +140,7 @@ HugePageBuffer& HugePageBuffer::operator=(HugePageBuffer&& other) noexcept
 void HugePageBuffer::release() noexcept
 {
     if (m_data && m_mappedBytes == 0)
-        std::free(m_data);
+        ::operator delete(m_data);
     else if (m_data)
         ::munmap(m_data, m_mappedBytes);
     m_data = nullptr;

@@ -14,21 +14,22 @@
 
 QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator)
 {
-    WorkingLines lines;
-    // No window waits between the lines, so a large file is read on two threads.
-    const SummaryLines texts = RunWholeLoadOfFile(lines, file, decimalSeparator, [](double, std::string_view) {}).texts;
+    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
+    const SummaryLines texts = FinishLoad(reduced.lines, reduced.figures, decimalSeparator).texts;
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
 ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::path& file, const RegionalSeparators& separators)
 {
-    // The same points as the window's load, read on two threads for a large file; the closing step
-    // fails, as the window's error report does, for a file with no day left.
-    WorkingLines lines;
+    // The same points as the window's load; the closing step fails, as the window's error report
+    // does, for a file with no day left.
+    const ReducedFile reduced = LoadReducedFile(file, separators.decimal);
     QString label;
-    RunWholeLoadOfFile(lines, file, separators.decimal, [&](double figure, std::string_view figureText) {
-        AppendFigurePoint(series, figure, figureText, label);
-    });
+    for (std::size_t index = 0; index < reduced.lines.count(); ++index) {
+        if (const std::optional<double> figure = reduced.figure(index))
+            AppendFigurePoint(series, *figure, reduced.lines.line(index), label);
+    }
+    FinishLoad(reduced.lines, reduced.figures, separators.decimal);
     ChartPicture picture;
     picture.series = &series;
     picture.title = ChartTitleText();

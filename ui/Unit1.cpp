@@ -470,36 +470,37 @@ void TForm1::loadStatistics(const QString& file)
     LoadInProgress inProgress(m_loading, Button1);
     m_closeRequested = false;
     inProgress.showWaitCursor(!CheckBox1->isChecked());
-    StatisticsLoad load(data, LocalFilePath(file), m_decimalSeparator);
+    // The whole file is read with the separator of this moment, and its summary is worded with it:
+    // a change of the regional settings during a paced load applies from the next load.
+    const char decimalSeparator = m_decimalSeparator;
+    ReducedFile reduced = LoadReducedFile(LocalFilePath(file), decimalSeparator);
+    data = std::move(reduced.lines);
 
-    const std::size_t count = load.lineCount();
-    for (std::size_t index = 0; index < count; ++index) {
-        load.reduceLine(index);
+    // The points are handed to the chart one line at a time, so that with the box ticked the user
+    // sees the line grow.
+    for (std::size_t index = 0; index < data.count(); ++index) {
         // The box is read afresh for every line, so ticking it mid-load shows the rest growing.
         inProgress.showWaitCursor(!CheckBox1->isChecked());
-        SwallowFailures([&] { plotLine(load, index); });
-        SwallowFailures([&] { load.addLineToTotal(index); });
+        SwallowFailures([&] { plotLine(reduced, index); });
         if (m_closeRequested)
             return;
     }
 
-    const SummaryLines texts = load.finish().texts;
+    const SummaryLines texts = FinishLoad(data, reduced.figures, decimalSeparator).texts;
     SetLabelText(Label1, FromWindows1251(texts.average));
     SetLabelText(Label2, FromWindows1251(texts.total));
     SetLabelText(Label3, FromWindows1251(texts.days));
 }
 
-void TForm1::plotLine(const StatisticsLoad& load, std::size_t index)
+void TForm1::plotLine(const ReducedFile& reduced, std::size_t index)
 {
     // The pause comes before the point, so the chart shows every earlier point while it lasts.
     if (CheckBox1->isChecked())
         DelayWithMessages(1);
     if (m_closeRequested)
         return;
-    const std::optional<double> figure = load.readFigure(index);
-    if (!figure)
-        return;
-    AppendFigurePoint(*Series1, *figure, data.line(index), m_labelBuffer);
+    if (const std::optional<double> figure = reduced.figure(index))
+        AppendFigurePoint(*Series1, *figure, data.line(index), m_labelBuffer);
 }
 
 void TForm1::zoomBy(double zoomPercent, double counterStep)

@@ -13,7 +13,7 @@
 
 class LineChartWidget;
 class LineSeries;
-class StatisticsLoad;
+struct ReducedFile;
 class QCheckBox;
 class QFileDialog;
 class QFrame;
@@ -90,7 +90,7 @@ private:
     void connectCommands();
 
     void loadStatistics(const QString& file);
-    void plotLine(const StatisticsLoad& load, std::size_t index);
+    void plotLine(const ReducedFile& reduced, std::size_t index);
     void zoomBy(double zoomPercent, double counterStep);
     void showErrorReport(const QString& text);
     void showErrorReport(const std::exception& failure);

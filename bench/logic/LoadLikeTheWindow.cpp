@@ -1,31 +1,29 @@
 #include "bench/logic/LoadLikeTheWindow.h"
 
 #include "logic/StatisticsLoad.h"
-#include "logic/WorkingLines.h"
 
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, LoadPath path,
-                             KeepPoints keep)
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, KeepPoints keep)
 {
+    ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
     LoadResult result;
-    bool reserved = false;
-    const auto onPoint = [&](double figure, std::string_view figureText) {
-        ++result.pointCount;
-        if (keep == KeepPoints::CountOnly)
-            return;
+    result.lines = std::move(reduced.lines);
+    if (keep == KeepPoints::All) {
         // At most one point a line. The reservation is address space only: pages are handed out
         // as points are written.
-        if (!reserved) {
-            result.points.reserve(result.lines.count());
-            reserved = true;
-        }
-        const auto offset = static_cast<std::uint32_t>(figureText.data() - result.lines.text().data());
-        result.points.push_back({figure, offset, static_cast<std::uint32_t>(figureText.size())});
-    };
-    if (path == LoadPath::WholeLoad) {
-        result.texts = RunWholeLoadOfFile(result.lines, file, decimalSeparator, onPoint).texts;
-    } else {
-        StatisticsLoad load(result.lines, file, decimalSeparator);
-        result.texts = RunWholeLoad(load, onPoint).texts;
+        result.points.reserve(result.lines.count());
     }
+    const char* const text = result.lines.text().data();
+    for (std::size_t index = 0; index < result.lines.count(); ++index) {
+        const std::optional<double> figure = reduced.figure(index);
+        if (!figure)
+            continue;
+        ++result.pointCount;
+        if (keep == KeepPoints::All) {
+            const std::string_view figureText = result.lines.line(index);
+            result.points.push_back({*figure, static_cast<std::uint32_t>(figureText.data() - text),
+                                     static_cast<std::uint32_t>(figureText.size())});
+        }
+    }
+    result.texts = FinishLoad(result.lines, reduced.figures, decimalSeparator).texts;
     return result;
 }

@@ -28,21 +28,13 @@ struct LoadResult {
     }
 };
 
-enum class LoadPath {
-    // RunWholeLoadOfFile(): read, reduced and the figures read on two threads for a large file.
-    WholeLoad,
-    // The window's own steps, one line after the other on one thread (StatisticsLoad).
-    WindowSteps,
-};
-
 enum class KeepPoints {
     All,
     // Only their number: a summary needs no more, and keeping them costs 16 bytes of fresh memory a line.
     CountOnly,
 };
 
-// Runs the load's steps on a statistics file without a window or a chart, keeping every point the
-// window would add (or only counting them); both paths give the same lines, points and texts.
-// Throws StatisticsError with the text the window would show.
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator,
-                             LoadPath path = LoadPath::WholeLoad, KeepPoints keep = KeepPoints::All);
+// Runs the window's load of a statistics file (LoadReducedFile(), then FinishLoad()) without a
+// window or a chart, keeping every point the window would add (or only counting them). Throws
+// StatisticsError with the text the window would show.
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, KeepPoints keep = KeepPoints::All);

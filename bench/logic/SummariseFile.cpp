@@ -135,7 +135,6 @@ int summariseFile(std::span<const std::string_view> arguments, std::FILE* out, s
     try {
         const Options options = parseArguments(arguments);
         const LoadResult result = loadLikeTheWindow(std::string(options.file), options.decimalSeparator,
-                                                    LoadPath::WholeLoad,
                                                     options.points ? KeepPoints::All : KeepPoints::CountOnly);
         writeResult(result, options.points, out);
         return 0;

@@ -99,8 +99,8 @@ void LogicAlone(benchmark::State& state)
 {
     const auto file = StatisticsFile();
     for (auto _ : state) {
-        // The window's own steps, so the ratio is the window's share alone.
-        const LoadResult result = loadLikeTheWindow(file, '.', LoadPath::WindowSteps);
+        // The window's own load, so the ratio is the window's share alone.
+        const LoadResult result = loadLikeTheWindow(file, '.');
         benchmark::DoNotOptimize(result.points.data());
     }
     state.counters["lines"] = double(g_lineCount);

@@ -3,12 +3,13 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Runs lines that are already figure texts through the load's steps; the record rule drops the
+// Runs lines that are already figure texts through the load; the record rule drops the
 // first 20 characters of a line without a dollar sign, so each text gets a dollar sign and 20
 // characters in front of it.
 SummaryLines SummaryOf(const std::string& figureTexts, char separator)
@@ -21,27 +22,26 @@ SummaryLines SummaryOf(const std::string& figureTexts, char separator)
         text += (figureText.empty() ? "" : "$12345678901234567890" + figureText) + "\n";
         start = end == std::string::npos ? figureTexts.size() : end + 1;
     }
-    WorkingLines lines = WorkingLines::fromText(text);
-    StatisticsLoad load(lines, separator);
-    const SummaryLines texts = RunWholeLoad(load, [](double, std::string_view) {}).texts;
+    TemporaryDirectory directory;
+    const ReducedFile reduced = LoadReducedFile(directory.write("days.txt", text), separator);
+    const SummaryLines texts = FinishLoad(reduced.lines, reduced.figures, separator).texts;
     return {Windows1251ToUtf8(texts.average), Windows1251ToUtf8(texts.total), Windows1251ToUtf8(texts.days)};
 }
 
-// Each line's figure is read when the line is reduced; a step on another line reads its own.
-TEST(StatisticsLoad, EachStepTakesTheFigureOfItsOwnLine)
+// Each line's figure is read when the line is reduced and kept with it; the total adds them up.
+TEST(StatisticsLoad, EachLineKeepsTheFigureOfItsOwnText)
 {
-    WorkingLines lines = WorkingLines::fromText(Utf8ToWindows1251("$12345678901234567890 12.5\n$12345678901234567890 слово\n$12345678901234567890 7\n"));
-    StatisticsLoad load(lines, ',');
-    EXPECT_EQ(load.reduceLine(0), "12,5");
-    EXPECT_EQ(load.reduceLine(1), Utf8ToWindows1251("слово"));
-    EXPECT_EQ(load.readFigure(1), std::nullopt);
-    EXPECT_EQ(load.readFigure(0), 12.5);
-    load.addLineToTotal(0);
-    load.addLineToTotal(1);
-    EXPECT_EQ(load.reduceLine(2), "7");
-    EXPECT_EQ(load.readFigure(2), 7.0);
-    load.addLineToTotal(2);
-    EXPECT_EQ(load.runningTotal(), 19.5);
+    TemporaryDirectory directory;
+    const auto file = directory.write("three.txt", Utf8ToWindows1251("$12345678901234567890 12.5\n$12345678901234567890 слово\n$12345678901234567890 7\n"));
+    const ReducedFile reduced = LoadReducedFile(file, ',');
+    ASSERT_EQ(reduced.lines.count(), 3u);
+    EXPECT_EQ(reduced.lines.line(0), "12,5");
+    EXPECT_EQ(reduced.lines.line(1), Utf8ToWindows1251("слово"));
+    EXPECT_EQ(reduced.figure(1), std::nullopt);
+    EXPECT_EQ(reduced.figure(0), 12.5);
+    EXPECT_EQ(reduced.lines.line(2), "7");
+    EXPECT_EQ(reduced.figure(2), 7.0);
+    EXPECT_EQ(FinishLoad(reduced.lines, reduced.figures, ',').summary.Total, 19.5);
 }
 
 struct SummaryCase {

@@ -55,6 +55,7 @@ TEST(ReadFigure, ReadsTheRegionalNotation)
         {"zero_with_huge_exponent", "0E999999", ',', 0},
         {"many_leading_zeros", "000000000000000000000012,5", ',', 12.5},
         {"nineteen_digits", "9999999999999999999", ',', 1e19},
+        {"twenty_digits_overflow_64_bits", "99999999999999999999", ',', 1e20},
     };
     for (const FigureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "logic/Figures.h"
+#include "logic/RecordRule.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/WorkingLines.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -7,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,40 +26,56 @@ struct LoadOutcome {
     bool operator==(const LoadOutcome&) const = default;
 };
 
-template<typename Load>
-LoadOutcome Outcome(Load&& load)
+void SetSummary(LoadOutcome& outcome, const std::function<SummaryLines()>& finish)
 {
-    LoadOutcome outcome;
-    WorkingLines lines;
-    const auto onPoint = [&](double figure, std::string_view figureText) {
-        outcome.points.emplace_back(std::bit_cast<std::uint64_t>(figure), figureText);
-    };
     try {
-        const SummaryLines texts = load(lines, onPoint).texts;
+        const SummaryLines texts = finish();
         outcome.summary = texts.average + "|" + texts.total + "|" + texts.days;
     } catch (const StatisticsError& e) {
         outcome.summary = std::string("error: ") + e.what();
     }
+}
+
+// The plain line-by-line rule, one line after the other on one thread: the file's working lines,
+// each reduced in place in a copy of the text, its figure read and, if it reads, a point and an
+// addition to the running total; then the blank lines removed and the summary.
+LoadOutcome LineByLine(const std::filesystem::path& file, char separator)
+{
+    LoadOutcome outcome;
+    const WorkingLines original = LoadWorkingLines(file);
+    outcome.text = original.text();
+    std::string reducedLines;
+    double runningTotal = 0;
+    for (std::size_t i = 0; i < original.count(); ++i) {
+        const auto offset = static_cast<std::size_t>(original.line(i).data() - original.text().data());
+        const ReducedSpan reduced = ReduceRecordLineInPlace(outcome.text.data() + offset, original.line(i).size(), separator);
+        const std::string figureText = outcome.text.substr(offset + reduced.offset, reduced.length);
+        if (const std::optional<double> figure = ReadFigure(figureText, separator)) {
+            outcome.points.emplace_back(std::bit_cast<std::uint64_t>(*figure), figureText);
+            runningTotal = AddFigure(runningTotal, *figure);
+        }
+        reducedLines += figureText + "\n";
+    }
+    WorkingLines lines = WorkingLines::fromText(reducedLines);
+    RemoveBlankLines(lines);
     for (std::size_t i = 0; i < lines.count(); ++i)
         outcome.lines.emplace_back(lines.line(i));
-    outcome.text = lines.text();
+    SetSummary(outcome, [&] { return SummaryTexts(Summarise(runningTotal, lines), separator); });
     return outcome;
 }
 
-// The window's steps, one line at a time.
-LoadOutcome StepByStep(const std::filesystem::path& file, char separator)
+LoadOutcome Whole(const std::filesystem::path& file, char separator, std::size_t chunkBytes)
 {
-    return Outcome([&](WorkingLines& lines, auto& onPoint) {
-        StatisticsLoad load(lines, file, separator);
-        return RunWholeLoad(load, onPoint);
-    });
-}
-
-LoadOutcome Whole(const std::filesystem::path& file, char separator, std::size_t twoThreadsFrom)
-{
-    return Outcome([&](WorkingLines& lines, auto& onPoint) {
-        return RunWholeLoadOfFile(lines, file, separator, onPoint, twoThreadsFrom);
-    });
+    LoadOutcome outcome;
+    const ReducedFile reduced = LoadReducedFile(file, separator, chunkBytes);
+    for (std::size_t i = 0; i < reduced.lines.count(); ++i) {
+        outcome.lines.emplace_back(reduced.lines.line(i));
+        if (const std::optional<double> figure = reduced.figure(i))
+            outcome.points.emplace_back(std::bit_cast<std::uint64_t>(*figure), reduced.lines.line(i));
+    }
+    outcome.text = reduced.lines.text();
+    SetSummary(outcome, [&] { return FinishLoad(reduced.lines, reduced.figures, separator).texts; });
+    return outcome;
 }
 
 // Before the closing step: every line of the file by the line rules, reduced by the record rule,
@@ -84,11 +102,13 @@ std::vector<std::pair<std::string, std::uint64_t>> ReducedOneByOne(const std::fi
     return out;
 }
 
-constexpr std::size_t OneThread = std::numeric_limits<std::size_t>::max();
-constexpr std::size_t TwoThreads = 0;
+// Chunk sizes: the whole file in one chunk, and chunks of a few bytes, which part inside breaks,
+// inside CR LF pairs and inside lines.
+constexpr std::size_t OneChunk = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t TinyChunks[] = {1, 2, 3, 7, 64};
 
-// `first` and `second` padded to the same length, so the text's middle, where the two threads part,
-// falls exactly between them.
+// `first` and `second` padded to the same length, so the text's middle, where two chunks of half
+// the text part, falls exactly between them.
 std::string AroundTheMiddle(std::string first, std::string second)
 {
     const std::string filler = "$12345678901234567890 1.5\r\n";
@@ -99,7 +119,7 @@ std::string AroundTheMiddle(std::string first, std::string second)
     return first + second;
 }
 
-TEST(WholeLoad, TwoThreadsLeaveWhatTheStepsLeaveWhereverTheMiddleFalls)
+TEST(WholeLoad, ChunksLeaveWhatTheLineByLineRuleLeavesWhereverTheyPart)
 {
     const std::string record = "$12345678901234567890 ";
     const std::string longLine = record + std::string(3000, '7') + std::string(3000, '8') + ".25";
@@ -127,19 +147,22 @@ TEST(WholeLoad, TwoThreadsLeaveWhatTheStepsLeaveWhereverTheMiddleFalls)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = directory.write(std::string(c.name) + ".txt", c.text);
+        std::vector<std::size_t> chunkSizes = {OneChunk, 0, std::max<std::size_t>(1, c.text.size() / 2)};
+        chunkSizes.insert(chunkSizes.end(), std::begin(TinyChunks), std::end(TinyChunks));
         for (const char separator : {'.', ','}) {
-            const LoadOutcome steps = StepByStep(file, separator);
-            EXPECT_EQ(Whole(file, separator, OneThread), steps);
-            EXPECT_EQ(Whole(file, separator, TwoThreads), steps);
+            const LoadOutcome lineByLine = LineByLine(file, separator);
             const auto oneByOne = ReducedOneByOne(file, separator);
-            EXPECT_EQ(ReducedLinesOf(LoadReducedFile(file, separator, OneThread)), oneByOne);
-            EXPECT_EQ(ReducedLinesOf(LoadReducedFile(file, separator, TwoThreads)), oneByOne);
+            for (const std::size_t chunkBytes : chunkSizes) {
+                SCOPED_TRACE(chunkBytes);
+                EXPECT_EQ(Whole(file, separator, chunkBytes), lineByLine);
+                EXPECT_EQ(ReducedLinesOf(LoadReducedFile(file, separator, chunkBytes)), oneByOne);
+            }
         }
     }
 }
 
-// A file of a megabyte and more of varied lines, split in two where it falls.
-TEST(WholeLoad, AMegabyteOfVariedLinesGivesTheSameLinesPointsAndSummaryOnTwoThreads)
+// A file of a megabyte and more of varied lines, in chunks that part where they fall.
+TEST(WholeLoad, AMegabyteOfVariedLinesGivesTheSameLinesPointsAndSummaryInChunks)
 {
     std::string text;
     const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
@@ -150,25 +173,35 @@ TEST(WholeLoad, AMegabyteOfVariedLinesGivesTheSameLinesPointsAndSummaryOnTwoThre
     }
     TemporaryDirectory directory;
     const auto file = directory.write("large.txt", text);
-    const LoadOutcome steps = StepByStep(file, '.');
-    ASSERT_GT(steps.points.size(), 20000u);
-    EXPECT_EQ(Whole(file, '.', TwoThreads), steps);
-    EXPECT_EQ(Whole(file, '.', OneThread), steps);
+    const LoadOutcome lineByLine = LineByLine(file, '.');
+    ASSERT_GT(lineByLine.points.size(), 20000u);
+    for (const std::size_t chunkBytes : {text.size() / 2, std::size_t(4097), std::size_t(65536), OneChunk, std::size_t(0)}) {
+        SCOPED_TRACE(chunkBytes);
+        EXPECT_EQ(Whole(file, '.', chunkBytes), lineByLine);
+    }
 }
 
 TEST(WholeLoad, AFileThatCannotBeReadLeavesTheLinesAsTheyWere)
 {
     WorkingLines lines = WorkingLines::fromText("kept\n");
     TemporaryDirectory directory;
-    for (const std::size_t twoThreadsFrom : {OneThread, TwoThreads}) {
-        EXPECT_THROW(RunWholeLoadOfFile(lines, directory.path() / "missing.txt", '.', [](double, std::string_view) {},
-                                        twoThreadsFrom),
-                     StatisticsError);
-        EXPECT_THROW(RunWholeLoadOfFile(lines, "/proc/self/status", '.', [](double, std::string_view) {}, twoThreadsFrom),
-                     StatisticsError);
+    for (const std::size_t chunkBytes : {OneChunk, std::size_t(1)}) {
+        EXPECT_THROW(lines = LoadReducedFile(directory.path() / "missing.txt", '.', chunkBytes).lines, StatisticsError);
+        EXPECT_THROW(lines = LoadReducedFile("/proc/self/status", '.', chunkBytes).lines, StatisticsError);
         ASSERT_EQ(lines.count(), 1u);
         EXPECT_EQ(lines.line(0), "kept");
     }
+}
+
+// The record rule leaves a line its figure text; a line it leaves empty is no day.
+TEST(WholeLoad, ReducesEveryLineAndLeavesOutTheBlankOnes)
+{
+    TemporaryDirectory directory;
+    const auto file = directory.write("record.txt", "01.02 $12345678901234567890 12.50 $ \r\nshort\r\n");
+    const ReducedFile reduced = LoadReducedFile(file, ',');
+    ASSERT_EQ(reduced.lines.count(), 1u);
+    EXPECT_EQ(reduced.lines.line(0), "12,50");
+    EXPECT_EQ(ReduceRecordLine("short", ','), "");
 }
 
 }  // namespace
