@@ -8,14 +8,17 @@
 #include "logic/SwallowFailures.h"
 #include "ui/DesktopIdentity.h"
 #include "ui/DisplayText.h"
+#include "ui/PictureFile.h"
 #include "ui/RegionalSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -135,6 +138,44 @@ void ConnectZoomKeys(TForm1& form)
     form.SpeedButton2->setToolTip(QStringLiteral("Уменьшить (%1)").arg(zoomOut));
 }
 
+std::optional<QString> ShowSaveDialog(QWidget* parent, const QString& suggestedPath)
+{
+    struct Filter {
+        QString text;
+        QString suffix;
+    };
+    const Filter filters[] = {
+        {QStringLiteral("Изображение PNG (*.png)"), QStringLiteral("png")},
+        {QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("svg")},
+        {QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf")},
+    };
+    QFileDialog dialog(parent, QStringLiteral("Сохранить изображение"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList names;
+    for (const Filter& filter : filters)
+        names << filter.text;
+    dialog.setNameFilters(names);
+    const QString suggestedSuffix = QFileInfo(suggestedPath).suffix().toLower();
+    for (const Filter& filter : filters) {
+        if (filter.suffix == suggestedSuffix)
+            dialog.selectNameFilter(filter.text);
+    }
+    dialog.selectFile(suggestedPath);
+    FitDetailColumnsToTheirTexts(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    QString chosen = dialog.selectedFiles().constFirst();
+    // A name typed without a picture's extension gets the one of the format chosen in the list.
+    if (!PictureFormatOfFileName(chosen.toStdString())) {
+        for (const Filter& filter : filters) {
+            if (filter.text == dialog.selectedNameFilter())
+                chosen += u'.' + filter.suffix;
+        }
+    }
+    return chosen;
+}
+
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
 {
     QFileDialog dialog(parent);
@@ -218,6 +259,7 @@ void DelayWithMessages(int ms)
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
     , OpenDialog1(ShowOpenDialog)
+    , m_saveDialog(ShowSaveDialog)
 {
     applyFormDesign();
     createChart();
@@ -345,6 +387,7 @@ void TForm1::connectCommands()
     // A file dropped on the window loads as if chosen in the load dialog.
     setAcceptDrops(true);
     ConnectZoomKeys(*this);
+    connect(Chart1, &LineChartWidget::saveImageRequested, this, &TForm1::saveImage);
 }
 
 TForm1::~TForm1() = default;
@@ -513,6 +556,34 @@ void TForm1::zoomBy(double zoomPercent, double counterStep)
         throw StatisticsError("'" + counterText.toStdString() + "' is not a valid floating point value");
     const long double next = static_cast<long double>(*counter) + counterStep;
     SetLabelText(Label5, FromWindows1251(FormatGeneral(next, m_decimalSeparator)));
+}
+
+void TForm1::saveImage()
+{
+    // The loaded file's name with the format saved last, in the folder saved in last (else the
+    // loaded file's own).
+    const QFileInfo statistics(m_lastPath);
+    const QString folder = !m_saveFolder.isEmpty()   ? m_saveFolder
+                           : !m_lastPath.isEmpty()   ? statistics.absolutePath()
+                                                     : QDir::homePath();
+    const QString baseName = m_lastPath.isEmpty() ? QStringLiteral("chart") : statistics.completeBaseName();
+    std::optional<QString> chosen;
+    try {
+        chosen = m_saveDialog ? m_saveDialog(this, QDir(folder).filePath(baseName + u'.' + m_saveSuffix)) : std::nullopt;
+        if (!chosen)
+            return;
+        const QFileInfo out(*chosen);
+        m_saveFolder = out.absolutePath();
+        const std::optional<PictureFormat> format = PictureFormatOfFileName(chosen->toStdString());
+        if (!format)
+            throw std::runtime_error(("The picture's name must end in .png, .svg or .pdf, not \"" + out.fileName() + "\"").toLocal8Bit().toStdString());
+        m_saveSuffix = out.suffix().toLower();
+        const PictureSize size{Chart1->width(), Chart1->height()};
+        SavePicture(Chart1->picture(), *format, size, Chart1->devicePixelRatioF(), LocalFilePath(*chosen),
+                    m_lastPath.isEmpty() ? std::filesystem::path() : LocalFilePath(m_lastPath));
+    } catch (const std::exception& e) {
+        showErrorReport(e);
+    }
 }
 
 void TForm1::SpeedButton1Click()

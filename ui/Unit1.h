@@ -29,6 +29,9 @@ class TForm1 : public QWidget {
 public:
     // Asks for a file to load, given the path chosen last; nothing means the user cancelled.
     using OpenDialog = std::function<std::optional<QString>(QWidget* parent, const QString& lastPath)>;
+    // Asks where to save the chart's picture, suggesting `suggestedPath`; nothing means the user
+    // cancelled. The name returned ends in .png, .svg or .pdf.
+    using SaveDialog = std::function<std::optional<QString>(QWidget* parent, const QString& suggestedPath)>;
     // Shows a failure's text to the user.
     using ErrorReport = std::function<void(const QString& text)>;
 
@@ -38,6 +41,7 @@ public:
     // The seams: tests answer the dialog and collect the error reports without a modal window.
     void setOpenDialog(OpenDialog dialog) { OpenDialog1 = std::move(dialog); }
     void setErrorReport(ErrorReport report) { m_errorReport = std::move(report); }
+    void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
 
     // Asks for a file with the load dialog, then loads the file chosen.
     void Button1Click();
@@ -49,6 +53,10 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void FormActivate();
+    // Asks where to save the chart as the screen shows it (PNG at the screen's pixel density, SVG
+    // or PDF), then saves it; a failure goes to the error report. The folder chosen is offered
+    // again for the rest of the run.
+    void saveImage();
 
     char decimalSeparator() const { return m_decimalSeparator; }
     bool isLoading() const { return m_loading; }
@@ -97,7 +105,10 @@ private:
     void readRegionalSettings();
 
     ErrorReport m_errorReport;
+    SaveDialog m_saveDialog;
     QString m_lastPath;
+    QString m_saveFolder;
+    QString m_saveSuffix = QStringLiteral("png");
     QString m_fileToLoadOnceShown;
     QString m_labelBuffer;
     char m_decimalSeparator = '.';
