@@ -35,7 +35,7 @@ int RunWindow(int argc, char* argv[], const CommandLine& command)
     Form1.show();
     // As if chosen in the load dialog, which gives whole paths.
     if (!command.file.empty())
-        Form1.loadFileOnceShown(QFile::decodeName(QByteArray::fromStdString(ShownPath(command.file).string())));
+        Form1.loadFileOnceShown(ShownPath(command.file));
     return QApplication::exec();
 }
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -395,8 +396,8 @@ TForm1::~TForm1() = default;
 bool TForm1::event(QEvent* event)
 {
     // The load starts after the paint, so the window is on the screen while it runs.
-    if (event->type() == QEvent::Paint && !m_fileToLoadOnceShown.isEmpty()) {
-        QTimer::singleShot(0, this, [this, file = std::exchange(m_fileToLoadOnceShown, QString())] { loadFile(file); });
+    if (event->type() == QEvent::Paint && !m_fileToLoadOnceShown.empty()) {
+        QTimer::singleShot(0, this, [this, file = std::exchange(m_fileToLoadOnceShown, {})] { loadFilePath(file); });
     }
     // Only the first activation maximises: a window the user restores later stays restored.
     if (event->type() == QEvent::WindowActivate && !m_activated) {
@@ -498,9 +499,16 @@ void TForm1::Button1Click()
 
 void TForm1::loadFile(const QString& file)
 {
+    loadFilePath(LocalFilePath(file));
+}
+
+void TForm1::loadFilePath(const std::filesystem::path& file)
+{
     if (m_loading)
         return;
-    m_lastPath = file;
+    // The dialog shows the name as text; bytes that are no text show as replacement characters.
+    m_lastPath = QFile::decodeName(QByteArray::fromStdString(file.string()));
+    m_lastFile = file;
     try {
         loadStatistics(file);
     } catch (const std::exception& e) {
@@ -508,7 +516,7 @@ void TForm1::loadFile(const QString& file)
     }
 }
 
-void TForm1::loadStatistics(const QString& file)
+void TForm1::loadStatistics(const std::filesystem::path& file)
 {
     LoadInProgress inProgress(m_loading, Button1);
     m_closeRequested = false;
@@ -516,7 +524,7 @@ void TForm1::loadStatistics(const QString& file)
     // The whole file is read with the separator of this moment, and its summary is worded with it:
     // a change of the regional settings during a paced load applies from the next load.
     const char decimalSeparator = m_decimalSeparator;
-    ReducedFile reduced = LoadReducedFile(LocalFilePath(file), decimalSeparator);
+    ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
     data = std::move(reduced.lines);
 
     // The points are handed to the chart one line at a time, so that with the box ticked the user
@@ -580,7 +588,7 @@ void TForm1::saveImage()
         m_saveSuffix = out.suffix().toLower();
         const PictureSize size{Chart1->width(), Chart1->height()};
         SavePicture(Chart1->picture(), *format, size, Chart1->devicePixelRatioF(), LocalFilePath(*chosen),
-                    m_lastPath.isEmpty() ? std::filesystem::path() : LocalFilePath(m_lastPath));
+                    m_lastFile);
     } catch (const std::exception& e) {
         showErrorReport(e);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/WorkingLines.h"
+#include "ui/DisplayText.h"
 #include "ui/ErrorReport.h"
 #include "ui/StatisticsChart.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -48,8 +50,12 @@ public:
     // Loads `file` as if it had been chosen in the load dialog: the dialog offers it next time, and
     // a failure goes to the error report. Does nothing while a load runs.
     void loadFile(const QString& file);
-    // Loads `file` as loadFile() does once the window has first been painted on the screen.
-    void loadFileOnceShown(const QString& file) { m_fileToLoadOnceShown = file; }
+    // The same for a file name as the file system knows it, bytes that need not be text (a name
+    // given on the command line): it reaches the file system unchanged.
+    void loadFilePath(const std::filesystem::path& file);
+    // Loads `file` as loadFilePath() does once the window has first been painted on the screen.
+    void loadFileOnceShown(const std::filesystem::path& file) { m_fileToLoadOnceShown = file; }
+    void loadFileOnceShown(const QString& file) { loadFileOnceShown(LocalFilePath(file)); }
     void SpeedButton1Click();
     void SpeedButton2Click();
     void FormActivate();
@@ -97,7 +103,7 @@ private:
     void describeControls();
     void connectCommands();
 
-    void loadStatistics(const QString& file);
+    void loadStatistics(const std::filesystem::path& file);
     void plotLine(const ReducedFile& reduced, std::size_t index);
     void zoomBy(double zoomPercent, double counterStep);
     void showErrorReport(const QString& text);
@@ -107,9 +113,11 @@ private:
     ErrorReport m_errorReport;
     SaveDialog m_saveDialog;
     QString m_lastPath;
+    // The file loaded last as the file system names it; the save never writes over it.
+    std::filesystem::path m_lastFile;
     QString m_saveFolder;
     QString m_saveSuffix = QStringLiteral("png");
-    QString m_fileToLoadOnceShown;
+    std::filesystem::path m_fileToLoadOnceShown;
     QString m_labelBuffer;
     char m_decimalSeparator = '.';
     bool m_activated = false;
