@@ -8,35 +8,34 @@ namespace {
 constexpr int RoundedDigits = 18;
 constexpr int ShownDigits = 15;
 
-}  // namespace
-
-std::string FormatGeneral(long double value, char decimalSeparator)
-{
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0)
-        return "0";
-
-    // First the magnitude's 18 significant digits, rounded to nearest: "d.ddddddddddddddddde+X".
-    char scientific[64];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
-                                       std::chars_format::scientific, RoundedDigits - 1);
+// A non-zero magnitude as its significant digits, without trailing zeros, and where the decimal
+// point stands: the value is 0.d1d2d3... x 10^position.
+struct SignificantDigits {
     std::string digits;
+    int position = 0;
+};
+
+// The first 18 significant digits of `magnitude`, rounded to nearest, then cut after the fifteenth,
+// raising it when the sixteenth is 5 or more. Rounding twice is deliberate: a sixteenth digit 4
+// followed by nines counts as 5, so a sum that misses a round figure by a hair in binary is still
+// written as that figure.
+SignificantDigits RoundToShownDigits(long double magnitude)
+{
+    // "d.ddddddddddddddddde+X"
+    char scientific[64];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                                       std::chars_format::scientific, RoundedDigits - 1);
+    SignificantDigits result;
     const char* p = scientific;
     for (; p != written.ptr && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')
-            digits += *p;
+            result.digits += *p;
     }
     int exponent = 0;
     std::from_chars(p + (*(p + 1) == '+' ? 2 : 1), written.ptr, exponent);
-    // Value = 0.d1d2d3... x 10^position.
-    int position = exponent + 1;
+    result.position = exponent + 1;
 
-    // Then cut after the fifteenth digit, raising it when the sixteenth is 5 or more. Rounding
-    // twice is deliberate: a sixteenth digit 4 followed by nines counts as 5, so a sum that misses a
-    // round figure by a hair in binary is still written as that figure.
+    std::string& digits = result.digits;
     const bool roundUp = digits[ShownDigits] >= '5';
     digits.resize(ShownDigits);
     if (roundUp) {
@@ -48,13 +47,19 @@ std::string FormatGeneral(long double value, char decimalSeparator)
         } else {
             digits.insert(digits.begin(), '1');
             digits.pop_back();
-            ++position;
+            ++result.position;
         }
     }
     while (!digits.empty() && digits.back() == '0')
         digits.pop_back();
+    return result;
+}
 
-    std::string text = value < 0 ? "-" : "";
+// Fixed notation from 0.0001 up to but excluding 1e15, scientific otherwise; appended to `text`.
+void LayOut(const SignificantDigits& number, char decimalSeparator, std::string& text)
+{
+    const std::string& digits = number.digits;
+    const int position = number.position;
     const int count = static_cast<int>(digits.size());
     if (position >= -3 && position <= 15) {
         if (position > 0) {
@@ -80,5 +85,19 @@ std::string FormatGeneral(long double value, char decimalSeparator)
         text += 'E';
         text += std::to_string(position - 1);
     }
+}
+
+}  // namespace
+
+std::string FormatGeneral(long double value, char decimalSeparator)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+    std::string text = value < 0 ? "-" : "";
+    LayOut(RoundToShownDigits(std::fabs(value)), decimalSeparator, text);
     return text;
 }
