@@ -74,8 +74,13 @@ void ForEachChunk(std::vector<Chunk>& chunks, Work&& work)
 // its span and its figure (NaN for none) to the chunk's arrays.
 void ReduceLines(char* text, Chunk& chunk, char decimalSeparator)
 {
-    chunk.spans.reserve(WorkingLines::expectedLineCount(static_cast<std::size_t>(chunk.linesTo - chunk.linesFrom)));
-    chunk.figures.reserve(chunk.spans.capacity());
+    // The arrays grow on this thread's own stack: had they grown inside the chunks, side by side
+    // with the next chunk's, the cores would take their shared cache lines from each other on
+    // every line.
+    HugePageArray<WorkingLines::Span> spans;
+    HugePageArray<double> figures;
+    spans.reserve(WorkingLines::expectedLineCount(static_cast<std::size_t>(chunk.linesTo - chunk.linesFrom)));
+    figures.reserve(spans.capacity());
     SplitLines(chunk.linesFrom, chunk.linesTo, [&](const char* start, std::size_t length) {
         const auto offset = static_cast<std::size_t>(start - text);
         const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
@@ -83,38 +88,30 @@ void ReduceLines(char* text, Chunk& chunk, char decimalSeparator)
             return;
         const std::optional<double> figure
             = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
-        chunk.spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
-        chunk.figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
+        spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
+        figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
     });
+    chunk.spans = std::move(spans);
+    chunk.figures = std::move(figures);
 }
 
-}  // namespace
-
-ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes)
+// The chunks of a text of `size` bytes: `chunkBytes` each, the last one the rest.
+std::vector<Chunk> ChunksOf(std::size_t size, std::size_t chunkBytes)
 {
-    const StatisticsFile file(path);
-    const std::size_t size = file.size();
-    if (chunkBytes == 0)
-        chunkBytes = std::max(MinimumChunkBytes, size / ProcessorCount() + 1);
-
-    // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
-    // fresh pages on every core.
-    HugePageBuffer textBuffer(size);
-    char* const text = static_cast<char*>(textBuffer.data());
     std::vector<Chunk> chunks(std::max<std::size_t>(1, (size + chunkBytes - 1) / chunkBytes));
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         chunks[i].readFrom = std::min(size, i * chunkBytes);
         chunks[i].readTo = std::min(size, chunks[i].readFrom + chunkBytes);
     }
-    ForEachChunk(chunks, [&](Chunk& chunk) {
-        file.readAt(text + chunk.readFrom, chunk.readTo - chunk.readFrom, chunk.readFrom);
-        chunk.firstNul = TextEnd(text + chunk.readFrom, text + chunk.readTo);
-    });
-    file.checkNothingAfter();
+    return chunks;
+}
 
-    // The text ends at its first NUL. A chunk takes the lines that start from the first line
-    // start after its first byte on, up to where the next chunk's lines start.
-    const char* end = text + size;
+// Shares the lines of the text read into `chunks` out among them, and returns where the text ends:
+// at its first NUL. A chunk takes the lines that start from the first line start after its first
+// byte on, up to where the next chunk's lines start.
+const char* ShareOutLines(const char* text, std::vector<Chunk>& chunks)
+{
+    const char* end = text + chunks.back().readTo;
     for (const Chunk& chunk : chunks) {
         if (chunk.firstNul != text + chunk.readTo) {
             end = chunk.firstNul;
@@ -131,9 +128,12 @@ ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSepar
         chunks[i - 1].linesTo = chunks[i].linesFrom;
     }
     chunks.back().linesTo = end;
-    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator); });
+    return end;
+}
 
-    // The first chunk's arrays become the whole file's; the others' are appended in order.
+// The first chunk's arrays become the whole file's; the others' are appended in order.
+ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Chunk>& chunks)
+{
     std::size_t count = 0;
     for (const Chunk& chunk : chunks)
         count += chunk.figures.size();
@@ -146,8 +146,31 @@ ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSepar
         spans.append(chunks[i].spans.data(), chunks[i].spans.size());
         result.figures.append(chunks[i].figures.data(), chunks[i].figures.size());
     }
-    result.lines = WorkingLines(std::move(textBuffer), static_cast<std::size_t>(end - text), std::move(spans));
+    result.lines = WorkingLines(std::move(text), textSize, std::move(spans));
     return result;
+}
+
+}  // namespace
+
+ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes)
+{
+    const StatisticsFile file(path);
+    if (chunkBytes == 0)
+        chunkBytes = std::max(MinimumChunkBytes, file.size() / ProcessorCount() + 1);
+
+    // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
+    // fresh pages on every core.
+    HugePageBuffer textBuffer(file.size());
+    char* const text = static_cast<char*>(textBuffer.data());
+    std::vector<Chunk> chunks = ChunksOf(file.size(), chunkBytes);
+    ForEachChunk(chunks, [&](Chunk& chunk) {
+        file.readAt(text + chunk.readFrom, chunk.readTo - chunk.readFrom, chunk.readFrom);
+        chunk.firstNul = TextEnd(text + chunk.readFrom, text + chunk.readTo);
+    });
+    file.checkNothingAfter();
+    const char* const end = ShareOutLines(text, chunks);
+    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator); });
+    return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks);
 }
 
 LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figures, char decimalSeparator)
