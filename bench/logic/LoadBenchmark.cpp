@@ -6,6 +6,7 @@
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "bench/support/FastestRepetition.h"
+#include "logic/StatisticsLoad.h"
 #include "memory/HugePageBuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -129,6 +131,29 @@ void BM_LoadLikeTheWindow(benchmark::State& state)
     setCounters(state, file);
 }
 
+// The same load with the whole text in one chunk on the calling thread: what the chunks on one
+// thread per processor have to beat.
+void BM_LoadInOneChunk(benchmark::State& state)
+{
+    const std::filesystem::path& file = preparedFile(state.range(0));
+    for (auto _ : state) {
+        ReducedFile reduced = LoadReducedFile(file, DecimalSeparator, std::numeric_limits<std::size_t>::max());
+        benchmark::DoNotOptimize(FinishLoad(reduced.lines, reduced.figures, DecimalSeparator));
+    }
+    setCounters(state, file);
+}
+
+// The same with the default chunks, points not kept: the pair to compare with the one above.
+void BM_LoadInChunks(benchmark::State& state)
+{
+    const std::filesystem::path& file = preparedFile(state.range(0));
+    for (auto _ : state) {
+        ReducedFile reduced = LoadReducedFile(file, DecimalSeparator);
+        benchmark::DoNotOptimize(FinishLoad(reduced.lines, reduced.figures, DecimalSeparator));
+    }
+    setCounters(state, file);
+}
+
 void addLineCounts(benchmark::internal::Benchmark* benchmark)
 {
     for (std::int64_t count : LineCounts)
@@ -140,6 +165,8 @@ void addLineCounts(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_ReadAndCountLineBreaks)->Apply(addLineCounts);
 BENCHMARK(BM_LoadLikeTheWindow)->Apply(addLineCounts);
+BENCHMARK(BM_LoadInOneChunk)->Apply(addLineCounts);
+BENCHMARK(BM_LoadInChunks)->Apply(addLineCounts);
 
 std::string runName(const char* benchmark, std::int64_t lineCount)
 {
