@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@ namespace {
 // as a raw stream of their own. `last` ends the stream; otherwise it ends on a full flush, at a
 // byte boundary with no reference to what came before, so the next half's stream may follow it.
 struct DeflatedRows {
-    std::vector<unsigned char> bytes;
+    // Room for the worst case, of which only what the compressed rows take is ever written, so
+    // left uncleared: clearing it cost a tenth of a small picture's time.
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
     uLong adler = 1;
     std::size_t rawSize = 0;
 };
@@ -31,17 +35,19 @@ DeflatedRows DeflateRows(const QImage& image, int firstRow, int endRow, bool las
     // cent larger than the Up or adaptive filters give; Z_RLE was no faster and a third larger.
     if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
-    const std::size_t scanlineBytes = 1 + std::size_t(3) * static_cast<std::size_t>(image.width());
+    const int width = image.width();
+    const std::size_t scanlineBytes = 1 + std::size_t(3) * static_cast<std::size_t>(width);
     std::vector<unsigned char> scanline(scanlineBytes);
-    out.bytes.resize(deflateBound(&stream, static_cast<uLong>(scanlineBytes) * static_cast<uLong>(endRow - firstRow)) + 64);
-    stream.next_out = out.bytes.data();
-    stream.avail_out = static_cast<uInt>(out.bytes.size());
+    const std::size_t capacity = deflateBound(&stream, static_cast<uLong>(scanlineBytes) * static_cast<uLong>(endRow - firstRow)) + 64;
+    out.bytes = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    stream.next_out = out.bytes.get();
+    stream.avail_out = static_cast<uInt>(capacity);
     for (int y = firstRow; y < endRow; ++y) {
         // An RGB32 pixel is 0xffRRGGBB: the bytes B, G, R, 0xff in memory.
         const auto* pixel = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         unsigned char* rgb = scanline.data();
         *rgb++ = 0;
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const std::uint32_t value = pixel[x];
             *rgb++ = static_cast<unsigned char>(value >> 16);
             *rgb++ = static_cast<unsigned char>(value >> 8);
@@ -64,7 +70,7 @@ DeflatedRows DeflateRows(const QImage& image, int firstRow, int endRow, bool las
         stream.avail_in = 0;
         deflate(&stream, Z_FINISH);
     }
-    out.bytes.resize(out.bytes.size() - stream.avail_out);
+    out.size = capacity - stream.avail_out;
     deflateEnd(&stream);
     return out;
 }
@@ -107,11 +113,11 @@ QByteArray EncodeChartPng(const QImage& image)
         header.append("\x08\x02\x00\x00\x00", 5);
 
         QByteArray data;
-        data.reserve(static_cast<qsizetype>(2 + first.bytes.size() + bottom.bytes.size() + 4));
+        data.reserve(static_cast<qsizetype>(2 + first.size + bottom.size + 4));
         // The zlib header of a 32 KiB window at the fastest level.
         data.append("\x78\x01", 2);
-        data.append(reinterpret_cast<const char*>(first.bytes.data()), static_cast<qsizetype>(first.bytes.size()));
-        data.append(reinterpret_cast<const char*>(bottom.bytes.data()), static_cast<qsizetype>(bottom.bytes.size()));
+        data.append(reinterpret_cast<const char*>(first.bytes.get()), static_cast<qsizetype>(first.size));
+        data.append(reinterpret_cast<const char*>(bottom.bytes.get()), static_cast<qsizetype>(bottom.size));
         AppendBigEndian(data, static_cast<std::uint32_t>(adler32_combine(first.adler, bottom.adler, static_cast<z_off_t>(bottom.rawSize))));
 
         QByteArray png;
