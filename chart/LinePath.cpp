@@ -78,46 +78,53 @@ private:
 
 }
 
-LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
-                       const QRectF& clip, double columnWidthPx)
-{
-    LinePath path;
-    std::vector<QLineF>& segments = path.segments;
-    const std::size_t n = series.count();
-    if (n < 2)
-        return path;
-    const QRectF grown = clip.adjusted(-1, -1, 1, 1);
-    SegmentSink sink(segments, grown);
-    columnWidthPx = std::max(columnWidthPx, 1e-3);
+namespace {
 
-    // One point either side of the visible range, so the line runs out through the edges.
+// The points to walk: those on the plot grown by a pixel, and one either side of them, so the line
+// runs out through the edges. Empty when fewer than two.
+struct PointSpan {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+PointSpan visiblePoints(const LineSeries& series, const ScaleMap& bottomMap, const QRectF& grown)
+{
+    const std::size_t n = series.count();
     std::size_t first = series.firstPointAtOrBeyond(bottomMap, 0, n, grown.left());
     std::size_t end = series.firstPointAtOrBeyond(bottomMap, first, n, std::nextafter(grown.right(), INFINITY));
     first = first > 0 ? first - 1 : 0;
     end = std::min(n, end + 1);
-    if (end - first < 2)
-        return path;
+    return end - first < 2 ? PointSpan{} : PointSpan{first, end};
+}
 
+// Where few points fall on the plot: every segment between neighbours, clipped.
+void joinSegments(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap, PointSpan points,
+                  SegmentSink& sink)
+{
     const auto at = [&](std::size_t i) {
         return Point{bottomMap.toPixel(series.x(i)), leftMap.toPixel(series.y(i))};
     };
-    const double columns = std::max(1.0, clip.width() / columnWidthPx);
-    if (static_cast<double>(end - first) <= 2 * columns) {
-        segments.reserve(end - first);
-        Point previous = at(first);
-        for (std::size_t i = first + 1; i < end; ++i) {
-            const Point current = at(i);
-            sink.add(previous, current);
-            previous = current;
-        }
-        return path;
+    Point previous = at(points.first);
+    for (std::size_t i = points.first + 1; i < points.end; ++i) {
+        const Point current = at(i);
+        sink.add(previous, current);
+        previous = current;
     }
+}
 
-    segments.reserve(static_cast<std::size_t>(2 * columns) + 8);
+// Where more points fall on the plot than it has pixel columns: per column one stroke from the
+// smallest to the largest value there, in whole device pixels, and a segment from each column's
+// last point to the next column's first. Strokes are clipped to the plot exactly, so they can be
+// filled without a clip on the painter.
+std::vector<ColumnStroke> columnStrokes(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
+                                        PointSpan points, const QRectF& clip, double columnWidthPx, double columns,
+                                        SegmentSink& sink)
+{
     std::vector<ColumnStroke> strokes;
     strokes.reserve(static_cast<std::size_t>(columns) + 8);
-    // Whole device pixels, top row of the smallest y to bottom row of the largest, as a line covers.
-    // Strokes are clipped to the plot exactly, so they can be filled without a clip on the painter.
+    const auto at = [&](std::size_t i) {
+        return Point{bottomMap.toPixel(series.x(i)), leftMap.toPixel(series.y(i))};
+    };
+    // Top row of the smallest y to bottom row of the largest, as a line covers.
     const auto row = [&](long double y) {
         // A clip shorter than one device pixel has a single row: its top.
         const long double lowestTop = std::max<long double>(clip.top(), clip.bottom() - columnWidthPx);
@@ -125,12 +132,13 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         return static_cast<long long>(std::floor(inside / columnWidthPx));
     };
     std::optional<Point> previousLast;
-    std::size_t i = first;
-    while (i < end) {
+    std::size_t i = points.first;
+    while (i < points.end) {
         const Point start = at(i);
         const long double column = std::floor((start.x - clip.left()) / columnWidthPx);
         const long double columnEnd = clip.left() + (column + 1) * columnWidthPx;
-        const std::size_t next = std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, end, columnEnd));
+        const std::size_t next =
+            std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, points.end, columnEnd));
         if (previousLast)
             sink.add(*previousLast, start);
         const Point last = at(next - 1);
@@ -143,6 +151,33 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         previousLast = last;
         i = next;
     }
+    return strokes;
+}
+
+}
+
+LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
+                       const QRectF& clip, double columnWidthPx)
+{
+    LinePath path;
+    if (series.count() < 2)
+        return path;
+    const QRectF grown = clip.adjusted(-1, -1, 1, 1);
+    SegmentSink sink(path.segments, grown);
+    columnWidthPx = std::max(columnWidthPx, 1e-3);
+    const PointSpan points = visiblePoints(series, bottomMap, grown);
+    if (points.end == 0)
+        return path;
+
+    const double columns = std::max(1.0, clip.width() / columnWidthPx);
+    if (static_cast<double>(points.end - points.first) <= 2 * columns) {
+        path.segments.reserve(points.end - points.first);
+        joinSegments(series, bottomMap, leftMap, points, sink);
+        return path;
+    }
+    path.segments.reserve(static_cast<std::size_t>(2 * columns) + 8);
+    const std::vector<ColumnStroke> strokes =
+        columnStrokes(series, bottomMap, leftMap, points, clip, columnWidthPx, columns, sink);
     path.fills = fillsForStrokes(strokes, clip.left(), columnWidthPx);
     return path;
 }

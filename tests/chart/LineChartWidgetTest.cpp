@@ -52,9 +52,14 @@ TEST(LineChartWidget, DrawsTheRedLineThroughThePointsAndNowhereElse)
     ChartFixture fixture{0, 10, 0, 5};
     const QImage image = render(fixture.chart);
     const ChartLayout layout = fixture.chart.currentLayout();
+    // X 0 to 3 run from the plot's left edge to its right edge, a third apart; Y 0 stands on the
+    // bottom edge, 10 on the top edge and 5 halfway.
+    const QRect& plot = layout.plot;
+    const double across[] = {0, 1.0 / 3, 2.0 / 3, 1};
+    const double up[] = {0, 1, 0, 0.5};
     const auto point = [&](std::size_t i) {
-        const LineSeries& s = fixture.chart.series();
-        return QPointF(double(layout.bottomMap.toPixel(s.x(i))), double(layout.leftMap.toPixel(s.y(i))));
+        return QPointF(plot.left() + across[i] * (plot.right() - plot.left()),
+                       plot.bottom() - up[i] * (plot.bottom() - plot.top()));
     };
     for (std::size_t i = 0; i + 1 < fixture.chart.series().count(); ++i)
         for (const double t : {0.1, 0.5, 0.9}) {
@@ -218,17 +223,19 @@ TEST_F(ShownChart, LeftDragDownRightZoomsToTheRectangle)
     EXPECT_NEAR(double(dark) / (to.y() - from.y() + 1), 4.0 / 6, 0.05);
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
 
-    // X 0 stands on the plot's left edge and 10 on its right; Y 0 on the bottom edge, 100 on the top.
-    const auto xAt = [&](int px) { return 10.0 * (px - plot.left()) / (plot.width() - 1); };
-    const auto yAt = [&](int py) { return 100.0 * (plot.bottom() - py) / (plot.height() - 1); };
+    // The rectangle runs from a quarter to three quarters of the plot each way, so X 0 to 10 gives
+    // 2.5 to 7.5 and Y 0 to 100 gives 25 to 75, each within the value of a pixel where the plot's
+    // size does not divide by four.
+    const double xPixel = 10.0 / (plot.right() - plot.left());
+    const double yPixel = 100.0 / (plot.bottom() - plot.top());
     EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
     EXPECT_FALSE(chart.isAutomatic(Axis::Left));
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, xAt(from.x()), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, xAt(to.x()), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).min, yAt(to.y()), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).max, yAt(from.y()), 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, 2.5, 0.1);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).max, 75, 1);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, 2.5, xPixel);
+    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, 7.5, xPixel);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).min, 25, yPixel);
+    EXPECT_NEAR(chart.axisRange(Axis::Left).max, 75, yPixel);
+    EXPECT_LT(xPixel, 0.1);
+    EXPECT_LT(yPixel, 1);
 }
 
 TEST_F(ShownChart, LeftDragUpLeftRestoresAutomaticScaling)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -33,9 +34,10 @@ TEST(Scale, PicksTheSmallestOneTwoFiveStepThatFits)
         SCOPED_TRACE(c.name);
         const Scale scale = computeScale(c.range, c.lengthPx, c.minSpacingPx);
         EXPECT_DOUBLE_EQ(scale.step, c.step);
-        ASSERT_EQ(scale.values.size(), c.values.size());
-        for (std::size_t i = 0; i < c.values.size(); ++i)
-            EXPECT_NEAR(scale.values[i], c.values[i], 1e-12);
+        // A row with the wrong number of values fails on its own; the rows after it still run.
+        EXPECT_EQ(scale.values.size(), c.values.size());
+        for (std::size_t i = 0; i < std::min(scale.values.size(), c.values.size()); ++i)
+            EXPECT_NEAR(scale.values[i], c.values[i], 1e-12) << "value " << i;
     }
 }
 
