@@ -1,5 +1,7 @@
 #include "app/BatchModes.h"
 
+#include "chart/ChartPicture.h"
+#include "chart/LineSeries.h"
 #include "ui/Batch.h"
 #include "ui/ErrorReport.h"
 #include "ui/RegionalSettings.h"
@@ -8,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <stdexcept>
 
 namespace {
@@ -47,29 +51,66 @@ int RunSummary(const CommandLine& command)
     return 0;
 }
 
-int RunExport(const CommandLine& command)
+struct ExportRun::Loading {
+    RegionalSeparators separators;
+    LineSeries series;
+    std::future<void> points;
+};
+
+ExportRun::ExportRun(const CommandLine& command)
+    : m_command(command)
 {
-    const bool toStandardOutput = command.out == StandardOutputName;
     // Refused before anything is read or written: a picture never replaces the statistics file,
     // nor a pipe, a device or a socket.
-    if (!toStandardOutput) {
+    if (command.out != StandardOutputName) {
         switch (CheckPictureTarget(command.out, command.file)) {
         case PictureTarget::IsTheStatisticsFile:
-            return ReportUsageError("The picture would replace the statistics file \"" + ShownPath(command.out).string() + "\"");
+            m_refusedStatus = ReportUsageError("The picture would replace the statistics file \""
+                                               + ShownPath(command.out).string() + "\"");
+            return;
         case PictureTarget::NotARegularFile:
             PrintLine(stderr, ErrorReportText(QStringLiteral("Cannot write file \"%1\". It is not a regular file")
                                                   .arg(QString::fromLocal8Bit(ShownPath(command.out).c_str()))));
-            return ExitFailure;
+            m_refusedStatus = ExitFailure;
+            return;
         case PictureTarget::Writable:
             break;
         }
     }
+    m_loading = std::make_unique<Loading>();
+    m_loading->separators = ReadRegionalSeparators();
+    Loading& loading = *m_loading;
     try {
-        const QByteArray picture = ExportStatisticsFile(command.file, command.format, command.size, ReadRegionalSeparators());
-        if (toStandardOutput)
+        loading.points = std::async(std::launch::async, [&loading, file = command.file] {
+            LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the file is read when the picture is asked for.
+        loading.points = std::async(std::launch::deferred, [&loading, file = command.file] {
+            LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
+        });
+    }
+}
+
+ExportRun::~ExportRun()
+{
+    // The reading thread uses the series: it ends before they go.
+    if (m_loading && m_loading->points.valid())
+        m_loading->points.wait();
+}
+
+int ExportRun::finish()
+{
+    if (!m_loading)
+        return m_refusedStatus;
+    try {
+        m_loading->points.get();
+        const QByteArray picture =
+            EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators), m_command.format, m_command.size);
+        if (m_command.out == StandardOutputName)
             WriteToStandardOutput(picture);
         else
-            WriteFileWhole(command.out, picture);
+            WriteFileWhole(m_command.out, picture);
     } catch (const std::exception& e) {
         return ReportFailure(e);
     }

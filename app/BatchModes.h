@@ -2,6 +2,8 @@
 
 #include "app/CommandLine.h"
 
+#include <memory>
+
 // The modes that open no window. Each prints its failure as the error report's text on standard
 // error and returns the exit status: 0 done, 1 the file or the output failed, 2 a wrong command
 // line that only the file system could tell (the picture would replace the statistics file).
@@ -12,8 +14,27 @@ inline constexpr int ExitUsage = 2;
 
 // Needs a QCoreApplication.
 int RunSummary(const CommandLine& command);
-// Needs a QGuiApplication, on the offscreen platform.
-int RunExport(const CommandLine& command);
+// --export: the statistics file is read on a thread of its own from the start, while the caller
+// starts Qt; finish() then draws and writes the picture.
+class ExportRun {
+public:
+    // Checks where the picture goes and, unless that is refused, starts reading the file. Needs
+    // no application object.
+    explicit ExportRun(const CommandLine& command);
+    ~ExportRun();
+    ExportRun(const ExportRun&) = delete;
+    ExportRun& operator=(const ExportRun&) = delete;
+
+    // Waits for the file, draws and writes the picture, and returns the exit status. Needs a
+    // QGuiApplication, on the offscreen platform.
+    int finish();
+
+private:
+    struct Loading;
+    const CommandLine& m_command;
+    std::unique_ptr<Loading> m_loading;
+    int m_refusedStatus = 0;
+};
 
 // Prints a wrong command line's message and the hint to --help; returns ExitUsage.
 int ReportUsageError(const std::string& error);

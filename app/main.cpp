@@ -12,10 +12,24 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A run without a window ends as soon as its output is out: the system takes back the memory, the
+// mappings and the libraries faster than Qt's teardown would (a few milliseconds of a picture's
+// fifty). In builds with the address sanitizer it returns, so that the run ends normally and the
+// sanitizer can look for leaks.
+int EndBatchRun(int status)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
+}
 
 int RunWindow(int argc, char* argv[], const CommandLine& command)
 {
@@ -56,16 +70,18 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Summary: {
         SilenceQtNotes();
         QCoreApplication application(argc, argv);
-        return RunSummary(command);
+        return EndBatchRun(RunSummary(command));
     }
     case CommandLine::Mode::Export: {
         SilenceQtNotes();
+        // The file is read while Qt starts.
+        ExportRun run(command);
         // The picture is drawn on the offscreen platform, so no display is needed.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Nothing waits for events here: the plain Unix event loop starts faster than GLib's.
         qputenv("QT_NO_GLIB", "1");
         QGuiApplication application(argc, argv);
-        return RunExport(command);
+        return EndBatchRun(run.finish());
     }
     case CommandLine::Mode::Window:
         break;

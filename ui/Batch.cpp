@@ -19,17 +19,21 @@ QStringList SummariseStatisticsFile(const std::filesystem::path& file, char deci
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
-ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::path& file, const RegionalSeparators& separators)
+void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator)
 {
     // The same points as the window's load; the closing step fails, as the window's error report
     // does, for a file with no day left.
-    const ReducedFile reduced = LoadReducedFile(file, separators.decimal);
+    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
     QString label;
     for (std::size_t index = 0; index < reduced.lines.count(); ++index) {
         if (const std::optional<double> figure = reduced.figure(index))
             AppendFigurePoint(series, *figure, reduced.lines.line(index), label);
     }
-    FinishLoad(reduced.lines, reduced.figures, separators.decimal);
+    FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
+}
+
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators)
+{
     ChartPicture picture;
     picture.series = &series;
     picture.title = ChartTitleText();
@@ -39,6 +43,12 @@ ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::pa
     picture.bottomRange = series.xRange();
     picture.leftRange = series.yRange();
     return picture;
+}
+
+ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::path& file, const RegionalSeparators& separators)
+{
+    LoadStatisticsPoints(series, file, separators.decimal);
+    return StatisticsPicture(series, separators);
 }
 
 QImage RenderStatisticsFile(const std::filesystem::path& file, QSize size, const RegionalSeparators& separators)

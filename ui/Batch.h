@@ -21,6 +21,15 @@ struct ChartPicture;
 // read or has no day left.
 QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator);
 
+// Appends the points of `file` to `series` as the window's load does. Needs no application object,
+// so it may run while one starts. Fails, throwing, wherever the window's load brings up the error
+// report, a file with no day left included.
+void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator);
+
+// The chart of `series` as a freshly opened window shows it: its title, legend and labels, with
+// `separators`, the axes scaled to the points. Needs a QGuiApplication (its palette).
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators);
+
 // Fills `series` with the points of `file` and returns the chart as a freshly opened window shows it
 // after that load: its title, legend and labels, with `separators`, the axes scaled to the points.
 // Fails, throwing, wherever the window's load brings up the error report, a file with no day left
