@@ -1,6 +1,7 @@
 // What a picture may be written over, tried as whole processes: every row checks the exit status,
 // standard error and what is on disk afterwards. File names are passed as bytes, so names that
 // are not UTF-8 reach the program as they would from a shell.
+#include "tests/support/ReadWholeFile.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QImage>
@@ -36,14 +37,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-std::string ReadWhole(const fs::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 // Runs the program in `directory` with the C locale, no display and the environment changes
 // asked for (a value of nothing removes the variable).
@@ -100,8 +93,8 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "the program ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadWhole(outFile);
-    outcome.err = ReadWhole(errFile);
+    outcome.out = ReadWholeFile(outFile);
+    outcome.err = ReadWholeFile(errFile);
     return outcome;
 }
 
@@ -119,7 +112,7 @@ std::string Describe(const fs::path& directory)
         switch (status.type()) {
         case fs::file_type::regular:
             kind = "file " + std::to_string(fs::file_size(entry.path())) + " bytes, hash "
-                   + std::to_string(std::hash<std::string>{}(ReadWhole(entry.path())));
+                   + std::to_string(std::hash<std::string>{}(ReadWholeFile(entry.path())));
             break;
         case fs::file_type::symlink:
             kind = "link to " + fs::read_symlink(entry.path()).string();
@@ -232,7 +225,7 @@ TEST_F(OutputSafety, NamesReachTheFileSystemAsTheirBytes)
     const Outcome picture = RunProgram(m_dir.path(), {"--export-png", "b\xff.png", "a\xff.txt"});
     EXPECT_EQ(picture.exitCode, 0);
     EXPECT_EQ(picture.err, "");
-    EXPECT_TRUE(IsPng(ReadWhole(path("b\xff.png"))));
+    EXPECT_TRUE(IsPng(ReadWholeFile(path("b\xff.png"))));
 
     const Outcome missing = RunProgram(m_dir.path(), {"--summary", "c\xff.txt"});
     EXPECT_EQ(missing.exitCode, 1);
@@ -245,13 +238,13 @@ TEST_F(OutputSafety, ASuccessfulRunIsQuietAndAPipeGetsThePicture)
     const Outcome toFile = RunProgram(m_dir.path(), {"--export-png", "chart.png", "x.txt"}, noRuntimeDir);
     EXPECT_EQ(toFile.exitCode, 0);
     EXPECT_EQ(toFile.err, "");
-    EXPECT_TRUE(IsPng(ReadWhole(path("chart.png"))));
+    EXPECT_TRUE(IsPng(ReadWholeFile(path("chart.png"))));
 
     const Outcome toStandardOutput = RunProgram(m_dir.path(), {"--export-png", "-", "x.txt"}, noRuntimeDir);
     EXPECT_EQ(toStandardOutput.exitCode, 0);
     EXPECT_EQ(toStandardOutput.err, "");
     EXPECT_TRUE(IsPng(toStandardOutput.out));
-    EXPECT_EQ(toStandardOutput.out, ReadWhole(path("chart.png")));
+    EXPECT_EQ(toStandardOutput.out, ReadWholeFile(path("chart.png")));
 }
 
 TEST_F(OutputSafety, AWindowWithNoUsableDisplaySaysWhyInOneLine)

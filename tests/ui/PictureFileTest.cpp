@@ -2,6 +2,7 @@
 // leaves a partial file or replaces what it must not.
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
+#include "tests/support/ReadWholeFile.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/Batch.h"
 #include "ui/PictureFile.h"
@@ -24,14 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const fs::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
 
 RegionalSeparators DotSeparators()
 {
@@ -132,21 +125,21 @@ TEST(PictureFile, WritingReplacesWholeOrNotAtAll)
     const fs::path out = directory.write("chart.png", "old");
     ::chmod(out.c_str(), 0640);
     WriteFileWhole(out, QByteArray("new"));
-    EXPECT_EQ(ReadWhole(out), "new");
+    EXPECT_EQ(ReadWholeFile(out), "new");
     EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms(0640)) << "a replaced file keeps its permissions";
 
     // Through a link: the link stays and the file it leads to is replaced.
     fs::create_symlink("chart.png", directory.path() / "link.png");
     WriteFileWhole(directory.path() / "link.png", QByteArray("newer"));
     EXPECT_TRUE(fs::is_symlink(directory.path() / "link.png"));
-    EXPECT_EQ(ReadWhole(out), "newer");
+    EXPECT_EQ(ReadWholeFile(out), "newer");
 
     // A folder that cannot be written in: the old file stays and nothing is left beside it.
     if (::geteuid() != 0) {
         ::chmod(directory.path().c_str(), 0500);
         EXPECT_THROW(WriteFileWhole(out, QByteArray("lost")), std::runtime_error);
         ::chmod(directory.path().c_str(), 0700);
-        EXPECT_EQ(ReadWhole(out), "newer");
+        EXPECT_EQ(ReadWholeFile(out), "newer");
     }
     try {
         WriteFileWhole(directory.path() / "no-folder" / "chart.png", QByteArray("x"));
@@ -188,7 +181,7 @@ TEST(PictureFile, TargetsThatMustNotBeReplaced)
 TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
 {
     TemporaryDirectory directory;
-    const fs::path statistics = directory.write("stats.txt", ReadWhole(EXAMPLES_DIR "/earnings.txt"));
+    const fs::path statistics = directory.write("stats.txt", ReadWholeFile(EXAMPLES_DIR "/earnings.txt"));
     LineSeries series;
     const ChartPicture chart = LoadStatisticsPicture(series, statistics, DotSeparators());
     const std::pair<const char*, PictureFormat> formats[] = {
@@ -196,14 +189,14 @@ TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
     for (const auto& [name, format] : formats) {
         SCOPED_TRACE(name);
         SavePicture(chart, format, {400, 300}, 2, directory.path() / name, statistics);
-        const std::string bytes = ReadWhole(directory.path() / name);
+        const std::string bytes = ReadWholeFile(directory.path() / name);
         const char* start = format == PictureFormat::Png ? "\x89PNG" : format == PictureFormat::Svg ? "<?xml" : "%PDF";
         EXPECT_EQ(bytes.rfind(start, 0), 0u);
     }
     // At a device pixel ratio of 2 a PNG holds twice the pixels each way.
     EXPECT_EQ(QImage((directory.path() / "chart.png").c_str()).size(), QSize(800, 600));
 
-    const std::string statisticsBefore = ReadWhole(statistics);
+    const std::string statisticsBefore = ReadWholeFile(statistics);
     ::mkfifo((directory.path() / "fifo.png").c_str(), 0600);
     const std::pair<fs::path, std::string> refused[] = {
         {statistics, "It is the statistics file the chart shows"},
@@ -219,7 +212,7 @@ TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
             EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + out.lexically_normal().string() + "\". " + reason);
         }
     }
-    EXPECT_EQ(ReadWhole(statistics), statisticsBefore);
+    EXPECT_EQ(ReadWholeFile(statistics), statisticsBefore);
     EXPECT_TRUE(fs::is_fifo(directory.path() / "fifo.png"));
     std::size_t entries = 0;
     for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(directory.path()))

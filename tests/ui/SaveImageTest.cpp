@@ -2,6 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "chart/LineChartWidget.h"
+#include "tests/support/ReadWholeFile.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QAction>
@@ -18,19 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadWhole(const fs::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    return bytes.str();
-}
-
 class SaveImage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        statistics = m_temporary.write("earnings.txt", ReadWhole(EXAMPLES_DIR "/earnings.txt"));
+        statistics = m_temporary.write("earnings.txt", ReadWholeFile(EXAMPLES_DIR "/earnings.txt"));
         form.setOpenDialog([this](QWidget*, const QString&) { return std::optional<QString>(QString::fromStdString(statistics.string())); });
         form.setErrorReport([this](const QString& text) { reports << text; });
         form.setSaveDialog([this](QWidget*, const QString& suggested) {
@@ -77,20 +70,20 @@ TEST_F(SaveImage, TheMenuEntrySavesTheChartAsTheScreenShowsIt)
     answer = std::nullopt;
     save->trigger();
     EXPECT_EQ(suggestions.last(), path("pictures/earnings.svg"));
-    EXPECT_EQ(ReadWhole(m_temporary.path() / "pictures/chart.svg").rfind("<?xml", 0), 0u);
+    EXPECT_EQ(ReadWholeFile(m_temporary.path() / "pictures/chart.svg").rfind("<?xml", 0), 0u);
     EXPECT_TRUE(reports.isEmpty());
 }
 
 TEST_F(SaveImage, TheStatisticsFileIsNeverReplaced)
 {
     form.Button1Click();
-    const std::string before = ReadWhole(statistics);
+    const std::string before = ReadWholeFile(statistics);
     fs::create_symlink(statistics, m_temporary.path() / "link.png");
     answer = path("link.png");
     form.saveImage();
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.last(), "Cannot write file \"" + path("link.png") + "\". It is the statistics file the chart shows.");
-    EXPECT_EQ(ReadWhole(statistics), before);
+    EXPECT_EQ(ReadWholeFile(statistics), before);
 
     answer = path("chart.gif");
     form.saveImage();
