@@ -527,11 +527,17 @@ void TForm1::loadStatistics(const std::filesystem::path& file)
     ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
     data = std::move(reduced.lines);
 
-    // The points are handed to the chart one line at a time, so that with the box ticked the user
-    // sees the line grow.
+    // With the box ticked the points are handed to the chart one line at a time, so that the user
+    // sees the line grow. The box is read afresh for every line, so ticking it mid-load shows the
+    // rest growing; once it is unticked nothing handles messages until the load ends, so it stays
+    // unticked and the rest of the points go over in one go.
     for (std::size_t index = 0; index < data.count(); ++index) {
-        // The box is read afresh for every line, so ticking it mid-load shows the rest growing.
-        inProgress.showWaitCursor(!CheckBox1->isChecked());
+        if (!CheckBox1->isChecked()) {
+            inProgress.showWaitCursor(true);
+            AppendFigurePoints(*Series1, data, reduced.figures, index, FailedPoint::Skip);
+            break;
+        }
+        inProgress.showWaitCursor(false);
         SwallowFailures([&] { plotLine(reduced, index); });
         if (m_closeRequested)
             return;
