@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -531,9 +532,14 @@ void TForm1::loadStatistics(const std::filesystem::path& file)
     // sees the line grow. The box is read afresh for every line, so ticking it mid-load shows the
     // rest growing; once it is unticked nothing handles messages until the load ends, so it stays
     // unticked and the rest of the points go over in one go.
+    std::future<LoadOutcome> closing;
     for (std::size_t index = 0; index < data.count(); ++index) {
         if (!CheckBox1->isChecked()) {
             inProgress.showWaitCursor(true);
+            // Nor does anything touch the lines or figures: the closing step, which only reads
+            // them, adds the figures up on another thread beside the points.
+            closing = std::async(std::launch::async | std::launch::deferred,
+                                 [&] { return FinishLoad(data, reduced.figures, decimalSeparator); });
             AppendFigurePoints(*Series1, data, reduced.figures, index, FailedPoint::Skip);
             break;
         }
@@ -543,7 +549,8 @@ void TForm1::loadStatistics(const std::filesystem::path& file)
             return;
     }
 
-    const SummaryLines texts = FinishLoad(data, reduced.figures, decimalSeparator).texts;
+    const SummaryLines texts =
+        (closing.valid() ? closing.get() : FinishLoad(data, reduced.figures, decimalSeparator)).texts;
     SetLabelText(Label1, FromWindows1251(texts.average));
     SetLabelText(Label2, FromWindows1251(texts.total));
     SetLabelText(Label3, FromWindows1251(texts.days));
