@@ -37,26 +37,31 @@ void LineSeries::append(double x, double y, QStringView label)
 {
     const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
     const char16_t* const chars = label.utf16();
-    if (std::any_of(chars, chars + length, [](char16_t c) { return c > 0xFF; })) {
-        appendPoint(x, y, length * sizeof(char16_t), true, [&](char* into) {
+    if (!QtPrivate::isLatin1(QStringView(chars, static_cast<qsizetype>(length)))) {
+        appendPoint(x, y, length * sizeof(char16_t), [&](char* into) -> LabelBytes {
             std::memcpy(into, chars, length * sizeof(char16_t));
+            return {length * sizeof(char16_t), true};
         });
-    } else {
-        appendPoint(x, y, length, false, [&](char* into) {
-            for (std::size_t i = 0; i < length; ++i)
-                into[i] = static_cast<char>(chars[i]);
-        });
+        return;
     }
+    appendPoint(x, y, length, [&](char* into) -> LabelBytes {
+        for (std::size_t i = 0; i < length; ++i)
+            into[i] = static_cast<char>(chars[i]);
+        return {length, false};
+    });
 }
 
 void LineSeries::append(double x, double y, QLatin1StringView label)
 {
     const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-    appendPoint(x, y, length, false, [&](char* into) { std::memcpy(into, label.data(), length); });
+    appendPoint(x, y, length, [&](char* into) -> LabelBytes {
+        std::memcpy(into, label.data(), length);
+        return {length, false};
+    });
 }
 
 template<typename WriteLabel>
-void LineSeries::appendPoint(double x, double y, std::size_t labelBytes, bool wide, WriteLabel writeLabel)
+void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         throw ChartError("A chart point must have finite X and Y values");
@@ -71,7 +76,7 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelBytes, bool wi
     // Room first in every array, then the writes, which cannot fail: a failed allocation leaves
     // the arrays in step and the series as it was. The first X that is not its index brings the
     // X of every earlier point into the array.
-    m_labelBytes.reserveForAppending(labelBytes);
+    m_labelBytes.reserveForAppending(labelRoom);
     m_labelEnd.reserveForAppending(1);
     if (labelBlockStarts)
         m_labelBlockStart.reserveForAppending(1);
@@ -82,10 +87,11 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelBytes, bool wi
 
     if (labelBlockStarts)
         m_labelBlockStart.push_back(m_labelBytes.size());
-    if (labelBytes != 0)
-        writeLabel(m_labelBytes.appendUninitialised(labelBytes));
+    // Nothing is written for an empty label, whose bytes may not exist.
+    const LabelBytes label = labelRoom == 0 ? LabelBytes{0, false} : writeLabel(m_labelBytes.end());
+    m_labelBytes.appendUninitialised(label.count);
     const std::size_t endInBlock = m_labelBytes.size() - m_labelBlockStart.back();
-    m_labelEnd.push_back(static_cast<std::uint32_t>(endInBlock) | (wide ? WideLabel : 0));
+    m_labelEnd.push_back(static_cast<std::uint32_t>(endInBlock) | (label.wide ? WideLabel : 0));
     if (!xStaysIndex) {
         for (std::size_t i = m_x.size(); i < index; ++i)
             m_x.push_back(static_cast<double>(i));
@@ -119,6 +125,15 @@ void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
     if (!m_xIsIndex)
         m_x.reserve(total);
     m_y.reserve(total);
+    // Each level of min/max blocks summarises a sixteenth of the level below.
+    std::size_t levels = 0;
+    for (std::size_t blocks = total / BlockSize; blocks != 0; blocks /= BlockSize)
+        ++levels;
+    if (levels > m_blocks.size())
+        m_blocks.reserve(levels);
+    std::size_t blocks = total / BlockSize;
+    for (std::size_t level = 0; level < m_blocks.size(); ++level, blocks /= BlockSize)
+        m_blocks[level].reserve(blocks);
 }
 
 void LineSeries::clear()

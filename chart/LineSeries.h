@@ -106,9 +106,14 @@ private:
     // bits even if every label in it were a wide one of MaxLabelLength characters.
     static constexpr std::size_t LabelBlockSize = 512;
 
-    // Appends the point whose label `writeLabel` writes as `labelBytes` bytes, once every array has room.
+    struct LabelBytes {
+        std::size_t count;
+        bool wide;
+    };
+    // Appends a point once every array has room, its label bytes among them `labelRoom` more:
+    // `writeLabel` writes the label there and says what it wrote.
     template<typename WriteLabel>
-    void appendPoint(double x, double y, std::size_t labelBytes, bool wide, WriteLabel writeLabel);
+    void appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel);
     void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
 
