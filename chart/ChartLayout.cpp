@@ -79,7 +79,7 @@ std::vector<AxisLabel> bottomAxisLabels(const LineSeries& series, AxisRange bott
                                                            text.widthPx(formatScaleNumber(bottomRange.max, separators)));
         labels = numericLabels(bottomRange, bottomMap, plot.width(), spacing + 2, separators);
     } else {
-        const auto widthOf = [&](std::size_t i) { return text.widthPx(series.labelView(i)); };
+        const auto widthOf = [&](std::size_t i) { return text.widthPx(series.label(i)); };
         const std::size_t exactLimit = 2 * static_cast<std::size_t>(plot.width());
         for (const std::size_t i : pickBottomLabels(series, bottomMap, plot.left(), plot.right(), widthOf, exactLimit,
                                                     0, chartWidthPx))
@@ -112,7 +112,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
         row.pointIndex = i;
         row.text = formatScaleNumber(series.y(i), separators);
         row.text += u' ';
-        row.text += series.labelView(i);
+        row.text += series.label(i);
         textWidth = std::max(textWidth, text.widthPx(row.text));
         legend.rows.push_back(std::move(row));
     }

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 constexpr std::size_t BlockShift = 4;
 constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
-constexpr unsigned LengthBits = 21;
-static_assert(LineSeries::MaxLabelLength < (std::size_t(1) << LengthBits));
+constexpr std::size_t LabelBlockShift = 9;
+constexpr std::size_t LabelBlockSize = std::size_t(1) << LabelBlockShift;
+// A label's end offset in m_labelEnd is within its block, below this bit, which marks a wide label.
+constexpr std::uint32_t WideLabel = std::uint32_t(1) << 31;
+static_assert(LabelBlockSize * 2 * LineSeries::MaxLabelLength < WideLabel);
 
 // Makes room for one more element in `vector`, growing it geometrically, so that the push_back
 // that follows cannot fail. Throws std::bad_alloc, changing nothing, when there is no memory.
@@ -31,28 +35,71 @@ void widen(std::pair<double, double>& into, std::pair<double, double> block)
 
 void LineSeries::append(double x, double y, QStringView label)
 {
+    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
+    const char16_t* const chars = label.utf16();
+    if (!QtPrivate::isLatin1(QStringView(chars, static_cast<qsizetype>(length)))) {
+        appendPoint(x, y, length * sizeof(char16_t), [&](char* into) -> LabelBytes {
+            std::memcpy(into, chars, length * sizeof(char16_t));
+            return {length * sizeof(char16_t), true};
+        });
+        return;
+    }
+    appendPoint(x, y, length, [&](char* into) -> LabelBytes {
+        for (std::size_t i = 0; i < length; ++i)
+            into[i] = static_cast<char>(chars[i]);
+        return {length, false};
+    });
+}
+
+void LineSeries::append(double x, double y, QLatin1StringView label)
+{
+    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
+    appendPoint(x, y, length, [&](char* into) -> LabelBytes {
+        std::memcpy(into, label.data(), length);
+        return {length, false};
+    });
+}
+
+template<typename WriteLabel>
+void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel)
+{
     if (!std::isfinite(x) || !std::isfinite(y))
         throw ChartError("A chart point must have finite X and Y values");
-    if (!m_x.empty() && x < m_x.back())
+    // X never decreases, so the largest X is the last one.
+    const std::size_t index = count();
+    if (index != 0 && x < m_xRange.max)
         throw ChartError("Chart points must be added in ascending X order");
+    const bool xStaysIndex = m_xIsIndex && x == static_cast<double>(index);
+    const bool labelBlockStarts = index % LabelBlockSize == 0;
+    static_assert(SummaryBlockSize == BlockSize && LineSeries::LabelBlockSize == ::LabelBlockSize);
 
     // Room first in every array, then the writes, which cannot fail: a failed allocation leaves
-    // the arrays in step and the series as it was.
-    const std::size_t index = m_x.size();
-    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-    m_labelText.reserveForAppending(length);
-    m_labelSpan.reserveForAppending(1);
-    m_x.reserveForAppending(1);
+    // the arrays in step and the series as it was. The first X that is not its index brings the
+    // X of every earlier point into the array.
+    m_labelBytes.reserveForAppending(labelRoom);
+    m_labelEnd.reserveForAppending(1);
+    if (labelBlockStarts)
+        m_labelBlockStart.reserveForAppending(1);
+    if (!xStaysIndex)
+        m_x.reserveForAppending(m_xIsIndex ? index + 1 : 1);
     m_y.reserveForAppending(1);
     makeRoomInSummaries(index);
 
-    const std::size_t start = m_labelText.size();
-    m_labelText.append(label.utf16(), length);
-    m_labelSpan.push_back(std::uint64_t(start) << LengthBits | length);
-    m_x.push_back(x);
+    if (labelBlockStarts)
+        m_labelBlockStart.push_back(m_labelBytes.size());
+    // Nothing is written for an empty label, whose bytes may not exist.
+    const LabelBytes label = labelRoom == 0 ? LabelBytes{0, false} : writeLabel(m_labelBytes.end());
+    m_labelBytes.appendUninitialised(label.count);
+    const std::size_t endInBlock = m_labelBytes.size() - m_labelBlockStart.back();
+    m_labelEnd.push_back(static_cast<std::uint32_t>(endInBlock) | (label.wide ? WideLabel : 0));
+    if (!xStaysIndex) {
+        for (std::size_t i = m_x.size(); i < index; ++i)
+            m_x.push_back(static_cast<double>(i));
+        m_x.push_back(x);
+        m_xIsIndex = false;
+    }
     m_y.push_back(y);
 
-    m_xIsIndex = m_xIsIndex && x == static_cast<double>(index);
     if (index == 0) {
         m_xRange = {x, x};
         m_yRange = {y, y};
@@ -69,14 +116,35 @@ void LineSeries::append(double x, double y, QStringView label)
     }
 }
 
+void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
+{
+    const std::size_t total = count() + points;
+    m_labelBytes.reserve(m_labelBytes.size() + labelBytes);
+    m_labelEnd.reserve(total);
+    m_labelBlockStart.reserve(total / LabelBlockSize + 1);
+    if (!m_xIsIndex)
+        m_x.reserve(total);
+    m_y.reserve(total);
+    // Each level of min/max blocks summarises a sixteenth of the level below.
+    std::size_t levels = 0;
+    for (std::size_t blocks = total / BlockSize; blocks != 0; blocks /= BlockSize)
+        ++levels;
+    if (levels > m_blocks.size())
+        m_blocks.reserve(levels);
+    std::size_t blocks = total / BlockSize;
+    for (std::size_t level = 0; level < m_blocks.size(); ++level, blocks /= BlockSize)
+        m_blocks[level].reserve(blocks);
+}
+
 void LineSeries::clear()
 {
     // Each array is swapped for an empty one, which holds no memory: the next append makes room in
     // every array again before it writes, and its X is 0 again.
     m_x = {};
     m_y = {};
-    m_labelText = {};
-    m_labelSpan = {};
+    m_labelBytes = {};
+    m_labelEnd = {};
+    m_labelBlockStart = {};
     m_blocks = {};
     m_xRange = {};
     m_yRange = {};
@@ -173,14 +241,15 @@ std::size_t LineSeries::firstPointAtOrBeyond(const ScaleMap& bottomMap, std::siz
 
 QString LineSeries::label(std::size_t index) const
 {
-    return labelView(index).toString();
-}
-
-QStringView LineSeries::labelView(std::size_t index) const
-{
-    const std::uint64_t span = m_labelSpan[index];
-    const std::size_t length = std::size_t(span & ((std::uint64_t(1) << LengthBits) - 1));
-    if (length == 0)
-        return {};
-    return QStringView(m_labelText.data() + std::size_t(span >> LengthBits), qsizetype(length));
+    const std::size_t blockFirst = index & ~(LabelBlockSize - 1);
+    const std::size_t start = index == blockFirst ? 0 : (m_labelEnd[index - 1] & ~WideLabel);
+    const std::uint32_t end = m_labelEnd[index];
+    const char* const bytes = m_labelBytes.data() + m_labelBlockStart[index >> LabelBlockShift] + start;
+    const std::size_t byteCount = (end & ~WideLabel) - start;
+    if (!(end & WideLabel))
+        return QString::fromLatin1(bytes, static_cast<qsizetype>(byteCount));
+    // The bytes need not be aligned for char16_t, so they are copied rather than viewed.
+    QString text(static_cast<qsizetype>(byteCount / sizeof(char16_t)), Qt::Uninitialized);
+    std::memcpy(text.data(), bytes, byteCount);
+    return text;
 }

@@ -5,11 +5,15 @@
 #include "chart/ScaleMap.h"
 #include "memory/HugePageArray.h"
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -17,11 +21,13 @@ class QWidget;
 
 // The points of the chart's one line: X, Y and a label each, in the order added. Points are only
 // ever appended, never changed; clear() removes them all at once. X must not decrease, which lets the chart find the
-// visible points by binary search. Labels share one UTF-16 buffer, because a series can hold
-// millions of points; a label keeps at most its first MaxLabelLength characters.
+// visible points by binary search. A series can hold millions of points, so they are kept lean: X is
+// stored only once some X differs from its point's index, and labels share one byte buffer, a label
+// whose characters all lie in Latin-1 taking a byte a character, any other two. A label keeps at
+// most its first MaxLabelLength characters.
 class LineSeries {
 public:
-    // Far more than any axis or legend can show; a label's length is kept in 21 bits.
+    // Far more than any axis or legend can show.
     static constexpr std::size_t MaxLabelLength = std::size_t(1) << 20;
 
     explicit LineSeries(QWidget* owner = nullptr)
@@ -35,6 +41,37 @@ public:
     // Throws ChartError, keeping the series as it was, when X or Y is not finite or X is below the
     // last X.
     void append(double x, double y, QStringView label);
+    void append(double x, double y, QLatin1StringView label);
+
+    // Appends a point at X = count(), as append(count(), y, label) does, with the same failures:
+    // the loop of a load that hands over many points. Inline, so that most points are a few stores.
+    void appendAtIndex(double y, QLatin1StringView label)
+    {
+        const std::size_t index = m_y.size();
+        const std::size_t length = static_cast<std::size_t>(label.size());
+        // Points that start a label block, complete a min/max block, or need room or a repaint
+        // request take the general way.
+        const bool general = !m_xIsIndex || !(m_repaintRequested || !m_owner) || index % LabelBlockSize == 0
+                             || (index + 1) % SummaryBlockSize == 0 || m_y.size() == m_y.capacity()
+                             || m_labelEnd.size() == m_labelEnd.capacity() || length > MaxLabelLength
+                             || length > m_labelBytes.capacity() - m_labelBytes.size() || !std::isfinite(y);
+        if (general) {
+            append(static_cast<double>(index), y, label);
+            return;
+        }
+        if (length != 0)
+            std::memcpy(m_labelBytes.appendUninitialised(length), label.data(), length);
+        m_labelEnd.push_back(static_cast<std::uint32_t>(m_labelBytes.size() - m_labelBlockStart.back()));
+        m_y.push_back(y);
+        m_xRange.max = static_cast<double>(index);
+        m_yRange.min = std::min(m_yRange.min, y);
+        m_yRange.max = std::max(m_yRange.max, y);
+    }
+
+    // Makes room for `points` more points with `labelBytes` bytes of labels in all (a character of
+    // Latin-1 is a byte, any other two), so that the appends that follow allocate nothing: a load
+    // that knows how many points it brings reserves once. Throws std::bad_alloc, changing nothing.
+    void reserve(std::size_t points, std::size_t labelBytes);
 
     // Removes every point, handing their memory back, and marks the owner for repainting. Nothing
     // is allocated, so nothing can fail.
@@ -43,15 +80,14 @@ public:
     // The owner calls this when it paints: the next append asks for a repaint again.
     void markPainted() { m_repaintRequested = false; }
 
-    std::size_t count() const { return m_x.size(); }
-    bool empty() const { return m_x.empty(); }
+    std::size_t count() const { return m_y.size(); }
+    bool empty() const { return m_y.empty(); }
     // Whether every point's X is its index (0, 1, 2, ...), as the window adds them: then the point
     // at an X is found without a search.
     bool xIsIndex() const { return m_xIsIndex; }
-    double x(std::size_t index) const { return m_x[index]; }
+    double x(std::size_t index) const { return m_xIsIndex ? static_cast<double>(index) : m_x[index]; }
     double y(std::size_t index) const { return m_y[index]; }
     QString label(std::size_t index) const;
-    QStringView labelView(std::size_t index) const;
 
     // The smallest and largest X and Y present; {0, 0} while empty. Kept as points arrive.
     AxisRange xRange() const { return m_xRange; }
@@ -64,16 +100,36 @@ public:
                                      long double pixel) const;
 
 private:
+    // Min/max summaries are kept per block of this many points, and per block of such blocks.
+    static constexpr std::size_t SummaryBlockSize = 16;
+    // Labels are found through blocks of this many points: an end offset within a block fits 31
+    // bits even if every label in it were a wide one of MaxLabelLength characters.
+    static constexpr std::size_t LabelBlockSize = 512;
+
+    struct LabelBytes {
+        std::size_t count;
+        bool wide;
+    };
+    // Appends a point once every array has room, its label bytes among them `labelRoom` more:
+    // `writeLabel` writes the label there and says what it wrote.
+    template<typename WriteLabel>
+    void appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel);
     void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
 
     QWidget* m_owner = nullptr;
     bool m_repaintRequested = false;
     // Huge pages for millions of points, moved by the kernel rather than copied as they grow.
-    HugePageArray<double> m_x;
+    HugePageArray<double> m_x;  // Empty while every X is its index.
     HugePageArray<double> m_y;
-    HugePageArray<char16_t> m_labelText;
-    HugePageArray<std::uint64_t> m_labelSpan;  // Start << LengthBits | length.
+    // The labels' characters, one after the other: Latin-1 bytes, or UTF-16 code units in the
+    // machine's byte order for a label marked wide.
+    HugePageArray<char> m_labelBytes;
+    // Per point, where its label ends, counted from its block's start in m_labelBytes; the top bit
+    // marks a wide label. A label starts where the one before it in its block ends. Blocks of
+    // LabelBlockSize points keep the offsets within 31 bits.
+    HugePageArray<std::uint32_t> m_labelEnd;
+    HugePageArray<std::size_t> m_labelBlockStart;
     AxisRange m_xRange;
     AxisRange m_yRange;
     bool m_xIsIndex = true;

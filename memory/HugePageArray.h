@@ -87,6 +87,15 @@ public:
         m_size += count;
     }
 
+    // Appends `count` elements left for the caller to write, and returns the first of them.
+    T* appendUninitialised(std::size_t count)
+    {
+        reserveForAppending(count);
+        T* const first = data() + m_size;
+        m_size += count;
+        return first;
+    }
+
     // Keeps the first `count` elements; the memory stays reserved.
     void truncate(std::size_t count) { m_size = std::min(m_size, count); }
 

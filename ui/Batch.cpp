@@ -24,11 +24,7 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
     // The same points as the window's load; the closing step fails, as the window's error report
     // does, for a file with no day left.
     const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
-    QString label;
-    for (std::size_t index = 0; index < reduced.lines.count(); ++index) {
-        if (const std::optional<double> figure = reduced.figure(index))
-            AppendFigurePoint(series, *figure, reduced.lines.line(index), label);
-    }
+    AppendFigurePoints(series, reduced.lines, reduced.figures, 0, FailedPoint::Throw);
     FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
 }
 

@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 class LineSeries;
+class WorkingLines;
 
 // The chart as this program shows statistics on it, in the window and in its pictures alike.
 
@@ -15,3 +18,17 @@ QString ChartTitleText();
 // series held before it, so X continues across loads; Y is the figure; the label is the figure
 // text. `labelBuffer` is reused storage, as a load converts one label per line.
 void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer);
+
+// What a bulk append does with a point the chart refuses or has no memory for.
+enum class FailedPoint {
+    // Leaves that line's point out and goes on, as the window's load does line by line.
+    Skip,
+    // Lets the failure reach the caller, as a picture of a whole file does.
+    Throw,
+};
+
+// Appends the points of `lines` from `first` on, as AppendFigurePoint() one line at a time would,
+// for the lines whose figure in `figures` (one per line, NaN where none reads) reads. Room is made
+// once for all of them, so a load that shows no drawing hands its points over in one go.
+void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
+                        std::size_t first, FailedPoint failed);

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <utility>
 
@@ -527,17 +528,29 @@ void TForm1::loadStatistics(const std::filesystem::path& file)
     ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
     data = std::move(reduced.lines);
 
-    // The points are handed to the chart one line at a time, so that with the box ticked the user
-    // sees the line grow.
+    // With the box ticked the points are handed to the chart one line at a time, so that the user
+    // sees the line grow. The box is read afresh for every line, so ticking it mid-load shows the
+    // rest growing; once it is unticked nothing handles messages until the load ends, so it stays
+    // unticked and the rest of the points go over in one go.
+    std::future<LoadOutcome> closing;
     for (std::size_t index = 0; index < data.count(); ++index) {
-        // The box is read afresh for every line, so ticking it mid-load shows the rest growing.
-        inProgress.showWaitCursor(!CheckBox1->isChecked());
+        if (!CheckBox1->isChecked()) {
+            inProgress.showWaitCursor(true);
+            // Nor does anything touch the lines or figures: the closing step, which only reads
+            // them, adds the figures up on another thread beside the points.
+            closing = std::async(std::launch::async | std::launch::deferred,
+                                 [&] { return FinishLoad(data, reduced.figures, decimalSeparator); });
+            AppendFigurePoints(*Series1, data, reduced.figures, index, FailedPoint::Skip);
+            break;
+        }
+        inProgress.showWaitCursor(false);
         SwallowFailures([&] { plotLine(reduced, index); });
         if (m_closeRequested)
             return;
     }
 
-    const SummaryLines texts = FinishLoad(data, reduced.figures, decimalSeparator).texts;
+    const SummaryLines texts =
+        (closing.valid() ? closing.get() : FinishLoad(data, reduced.figures, decimalSeparator)).texts;
     SetLabelText(Label1, FromWindows1251(texts.average));
     SetLabelText(Label2, FromWindows1251(texts.total));
     SetLabelText(Label3, FromWindows1251(texts.days));
