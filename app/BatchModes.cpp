@@ -6,6 +6,8 @@
 #include "ui/ErrorReport.h"
 #include "ui/RegionalSettings.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,15 +82,18 @@ ExportRun::ExportRun(const CommandLine& command)
     m_loading = std::make_unique<Loading>();
     m_loading->separators = ReadRegionalSeparators();
     Loading& loading = *m_loading;
+    const auto load = [&loading, file = command.file] {
+        LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
+        // The fonts' configuration (some fifty files of XML) is read here too, while Qt starts,
+        // instead of when the first text is measured: Qt finds it read. Measured on a 1k-line file:
+        // 2 to 3 ms of the picture's 55.
+        FcInit();
+    };
     try {
-        loading.points = std::async(std::launch::async, [&loading, file = command.file] {
-            LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
-        });
+        loading.points = std::async(std::launch::async, load);
     } catch (const std::system_error&) {
         // No thread to be had: the file is read when the picture is asked for.
-        loading.points = std::async(std::launch::deferred, [&loading, file = command.file] {
-            LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
-        });
+        loading.points = std::async(std::launch::deferred, load);
     }
 }
 

@@ -1,12 +1,14 @@
-// Times the steps of `quellbrook-statistics --export-png` inside one process, once each, as the
-// command runs them: the application object, the regional settings, the load, the layout (the
-// first text measured loads the fonts), the drawing, the PNG encoding and the writing. What comes
+// Times the steps of `quellbrook-statistics --export-png` inside one process, once each, in the
+// command's order: the application object, the regional settings, the load, the image's memory,
+// the layout (the first text measured loads the fonts), the drawing, the PNG encoding and the
+// writing. What comes
 // before main (loading and relocating the libraries) is the time of `--version`, measured apart.
 // Usage: export-phases FILE [OUT.png]
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 #include "ui/Batch.h"
 #include "ui/PictureFile.h"
+#include "ui/PngEncoder.h"
 #include "ui/RegionalSettings.h"
 
 #include <QGuiApplication>
@@ -54,6 +56,9 @@ int main(int argc, char** argv)
     phases.mark("load");
     const QSize size(DefaultPictureSize.width, DefaultPictureSize.height);
     QImage image(size, QImage::Format_RGB32);
+    // Touched once, so that the drawing below is timed without the image's page faults.
+    image.fill(Qt::white);
+    phases.mark("image memory (page faults)");
     const ChartLayout layout = layoutPicture(picture, size, &image);
     phases.mark("layout (fonts on first use)");
     {
@@ -61,8 +66,8 @@ int main(int argc, char** argv)
         drawChart(painter, picture, layout, 1);
     }
     phases.mark("drawing");
-    const QByteArray png = EncodePicture(picture, PictureFormat::Png, DefaultPictureSize);
-    phases.mark("draw again and encode PNG");
+    const QByteArray png = EncodeChartPng(image);
+    phases.mark("encode PNG");
     WriteFileWhole(out, png);
     phases.mark("write the file");
     return 0;
