@@ -27,6 +27,9 @@ void drawGrid(QPainter& painter, const ChartLayout& layout)
     QPen gridPen(QColor(128, 128, 128), 1);
     gridPen.setCosmetic(true);
     gridPen.setDashPattern({1, 1});
+    // Flat ends: a square cap lengthens every dot by half a unit at each end, which in SVG and PDF
+    // closes the gaps and draws the dotted grid as a solid line.
+    gridPen.setCapStyle(Qt::FlatCap);
     painter.setPen(gridPen);
     for (const AxisLabel& label : layout.leftLabels)
         painter.drawLine(QPointF(plot.left(), label.positionPx), QPointF(plot.right(), label.positionPx));

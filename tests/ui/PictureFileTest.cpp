@@ -93,6 +93,8 @@ TEST(PictureFormats, SvgIsTextAndVectors)
                       || !group.elementsByTagName(QStringLiteral("polyline")).isEmpty();
     }
     EXPECT_TRUE(redPath);
+    // The grid stays dotted: with square caps its dots would close up into a line.
+    EXPECT_TRUE(svg.contains(R"(stroke-dasharray="1,1" stroke-dashoffset="0" stroke-width="1" stroke-linecap="butt")"));
 }
 
 TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
