@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,79 @@ TEST(AddFigure, AddsInExtendedPrecisionAndDropsAnOverflowingSum)
     EXPECT_EQ(AddFigure(DBL_MAX, DBL_MAX), DBL_MAX) << "an overflowing sum is not stored";
     EXPECT_EQ(AddFigure(-DBL_MAX, -DBL_MAX), -DBL_MAX);
     EXPECT_EQ(AddFigure(AddFigure(DBL_MAX, DBL_MAX), -DBL_MAX), 0) << "the total stays usable afterwards";
+}
+
+// The running total as AddFigure() gives it, one figure at a time: what AddFigures() must match
+// bit for bit.
+double AddOneByOne(double runningTotal, const std::vector<double>& figures)
+{
+    for (const double figure : figures) {
+        if (!std::isnan(figure))
+            runningTotal = AddFigure(runningTotal, figure);
+    }
+    return runningTotal;
+}
+
+TEST(AddFigures, MatchesAddFigureWhereRoundingTwiceDiffersFromOnce)
+{
+    struct Case {
+        const char* name;
+        double runningTotal;
+        std::vector<double> figures;
+    };
+    const Case cases[] = {
+        // 1 + 2^-53 + 2^-80 is rounded up as a double, but to the halfway point 1 + 2^-53 in
+        // extended precision, and from there to even: 1.
+        {"extended sum on a halfway point", 1.0, {0x1p-53 + 0x1p-80}},
+        {"the same below zero", -1.0, {-(0x1p-53 + 0x1p-80)}},
+        {"halfway point just under a power of two", 2.0 - 0x1p-52, {0x1p-54 + 0x1p-90}},
+        {"a power of two reached", 1.5, {0.5, 0x1p-54 + 0x1p-100}},
+        {"overflow is lost, then the total goes on", DBL_MAX, {DBL_MAX, -DBL_MAX, 12.5}},
+        {"a sum halfway past the largest double", DBL_MAX, {0x1p970}},
+        {"a sum just past the largest double", DBL_MAX, {0x1p960}},
+        {"tiny figures", 0x1p-1070, {0x1p-1074, -0x1p-1060, 0x1p-1000}},
+        {"no figure on some lines", 0.0, {1.25, NAN, -0.0, 2.5, NAN}},
+        {"a total that cancels to zero", 33.33, {-33.33, -0.0}},
+        {"money", 0.0, {33.33, 33.33, 33.34, 0.01, 1e15, -1e15, 0.1}},
+    };
+    for (const Case& c : cases) {
+        const double expected = AddOneByOne(c.runningTotal, c.figures);
+        const double actual = AddFigures(c.runningTotal, c.figures);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected))
+            << c.name << ": " << actual << " against " << expected;
+    }
+}
+
+TEST(AddFigures, MatchesAddFigureOverManyRandomFigures)
+{
+    // Figures of every magnitude, money-like ones and ones that land near halfway points, added to
+    // totals of every magnitude: each run of figures must give AddFigure()'s total bit for bit.
+    std::mt19937_64 random(20261213);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<std::int64_t> cents(-10'000'000, 10'000'000);
+    std::uniform_real_distribution<double> unit(1.0, 2.0);
+    std::vector<double> figures;
+    for (int run = 0; run < 2'000; ++run) {
+        figures.clear();
+        for (int i = 0; i < 100; ++i) {
+            switch (kind(random)) {
+            case 0: figures.push_back(double(cents(random)) / 100); break;
+            case 1: figures.push_back(std::ldexp(unit(random), exponent(random))); break;
+            case 2: {
+                // Half a spacing of the total so far, give or take a little: a halfway point.
+                const double total = AddOneByOne(0, figures);
+                const double spacing = total == 0 ? 1.0 : std::ldexp(1.0, std::ilogb(total) - 52);
+                figures.push_back(spacing / 2 + std::ldexp(spacing, -12 - int(random() % 40)) * (random() % 2 ? 1 : -1));
+                break;
+            }
+            default: figures.push_back(std::ldexp(unit(random), 1000 + int(random() % 24))); break;
+            }
+        }
+        const double expected = AddOneByOne(0, figures);
+        const double actual = AddFigures(0, figures);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected)) << "run " << run;
+    }
 }
 
 }  // namespace
