@@ -157,16 +157,18 @@ bool RoundsAsAddFigure(double a, double b, double sum)
     const double bPart = sum - a;
     const double error = (a - (sum - bPart)) + (b - bPart);
     const double magnitude = std::fabs(sum);
-    // The exact sum is a double below the range's edge: both ways store it as it is. (For an
-    // infinite sum the error is NaN.)
-    if (error == 0)
-        return magnitude <= DBL_MAX;
     // The power of two at or below |sum|, by its exponent bits; its spacing of doubles is 2^-52 of it.
     const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(sum) & 0x7FF0000000000000u);
     // At a power of two the spacing below is half that above: AddFigure() decides there. So it
     // does near the range's edge, and for sums so small that the bound below would not be exact.
-    return magnitude >= 0x1p-960 && magnitude < 0x1p1023 && magnitude != binade
-           && std::fabs(error) < binade * (0x1p-53 * (1 - 0x1p-9));
+    // (For an infinite sum the error is NaN, and every comparison fails.) The tests are combined
+    // without branches: whether a sum is exact varies from figure to figure, and a branch on it
+    // would be mispredicted about as often as not.
+    const bool clearOfHalfway = (magnitude >= 0x1p-960) & (magnitude < 0x1p1023) & (magnitude != binade)
+                                & (std::fabs(error) < binade * (0x1p-53 * (1 - 0x1p-9)));
+    // An exact sum below the range's edge is stored as it is both ways.
+    const bool exact = (error == 0) & (magnitude <= DBL_MAX);
+    return clearOfHalfway | exact;
 }
 
 }  // namespace
