@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -16,19 +17,16 @@ constexpr std::size_t LabelBlockSize = std::size_t(1) << LabelBlockShift;
 constexpr std::uint32_t WideLabel = std::uint32_t(1) << 31;
 static_assert(LabelBlockSize * 2 * LineSeries::MaxLabelLength < WideLabel);
 
-// Makes room for one more element in `vector`, growing it geometrically, so that the push_back
-// that follows cannot fail. Throws std::bad_alloc, changing nothing, when there is no memory.
-template<typename Vector>
-void MakeRoomForOneMore(Vector& vector)
-{
-    if (vector.size() == vector.capacity())
-        vector.reserve(2 * vector.size() + 1);
-}
-
 void widen(std::pair<double, double>& into, std::pair<double, double> block)
 {
     into.first = std::min(into.first, block.first);
     into.second = std::max(into.second, block.second);
+}
+
+template<typename MinMax>
+void widen(std::pair<double, double>& into, MinMax block)
+{
+    widen(into, {block.min, block.max});
 }
 
 }
@@ -136,6 +134,126 @@ void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
         m_blocks[level].reserve(blocks);
 }
 
+void LineSeries::BulkPart::append(double y, QStringView label)
+{
+    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
+    const QStringView kept = label.first(static_cast<qsizetype>(length));
+    const bool latin1 = QtPrivate::isLatin1(kept);
+    char* const into = startPoint(latin1 ? length : length * sizeof(char16_t));
+    if (latin1) {
+        for (std::size_t i = 0; i < length; ++i)
+            into[i] = static_cast<char>(kept[static_cast<qsizetype>(i)].unicode());
+        endPoint(y, length, false);
+        return;
+    }
+    std::memcpy(into, kept.utf16(), length * sizeof(char16_t));
+    endPoint(y, length * sizeof(char16_t), true);
+}
+
+std::vector<LineSeries::BulkPart> LineSeries::startBulk(std::span<const BulkPartSize> parts)
+{
+    static_assert(WideLabelBit == WideLabel);
+    const std::size_t first = count();
+    std::size_t points = 0;
+    std::size_t labelBytes = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        points += parts[i].points;
+        labelBytes += parts[i].labelBytes;
+        if (i + 1 < parts.size() && (first + points) % BulkAlignment != 0)
+            throw std::invalid_argument("A part of a bulk append must end where a label block ends");
+    }
+    // Room in every array first, then their sizes, which cannot fail: the parts write into them.
+    reserve(points, labelBytes);
+    const std::size_t labelBase = m_labelBytes.size();
+    const std::size_t blocksBefore = (first + LabelBlockSize - 1) / LabelBlockSize;
+    const std::size_t blocksAfter = (first + points + LabelBlockSize - 1) / LabelBlockSize;
+    m_y.appendUninitialised(points);
+    m_labelEnd.appendUninitialised(points);
+    m_labelBlockStart.appendUninitialised(blocksAfter - blocksBefore);
+    m_labelBytes.appendUninitialised(labelBytes);
+    if (!m_xIsIndex)
+        m_x.appendUninitialised(points);
+
+    std::vector<BulkPart> writers(parts.size());
+    std::size_t index = first;
+    std::size_t labelOffset = labelBase;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        BulkPart& writer = writers[i];
+        writer.m_labels = m_labelBytes.data();
+        writer.m_labelEnds = m_labelEnd.data();
+        writer.m_blockStarts = m_labelBlockStart.data();
+        writer.m_ys = m_y.data();
+        writer.m_xs = m_xIsIndex ? nullptr : m_x.data();
+        writer.m_first = writer.m_next = index;
+        writer.m_end = index + parts[i].points;
+        writer.m_labelOffset = labelOffset;
+        writer.m_labelEndOffset = labelOffset + parts[i].labelBytes;
+        // A first part that continues a block adds to that block's labels.
+        if (index % LabelBlockSize != 0)
+            writer.m_blockStart = m_labelBlockStart[index / LabelBlockSize];
+        index = writer.m_end;
+        // Each later part starts a block of its own, which may start anywhere in the label bytes:
+        // the bytes a part was given but did not use stay unused.
+        labelOffset += parts[i].labelBytes;
+    }
+    return writers;
+}
+
+void LineSeries::finishBulk(std::span<const BulkPart> parts)
+{
+    if (parts.empty())
+        return;
+    const std::size_t first = parts.front().m_first;
+    const std::size_t end = parts.back().m_end;
+    for (const BulkPart& part : parts) {
+        if (part.m_next != part.m_end) {
+            takeBack(first);
+            throw ChartError("A part of the chart's points was not written");
+        }
+    }
+    m_labelBytes.truncate(parts.back().m_labelOffset);
+    try {
+        summariseUpTo(end);
+    } catch (...) {
+        takeBack(first);
+        throw;
+    }
+    if (end == first)
+        return;
+    if (first == 0) {
+        m_xRange = {0, 0};
+        m_yRange = {INFINITY, -INFINITY};
+    }
+    m_xRange.max = static_cast<double>(end - 1);
+    for (const BulkPart& part : parts) {
+        m_yRange.min = std::min(m_yRange.min, part.m_yMin);
+        m_yRange.max = std::max(m_yRange.max, part.m_yMax);
+    }
+    if (m_owner && !m_repaintRequested) {
+        m_repaintRequested = true;
+        m_owner->update();
+    }
+}
+
+void LineSeries::takeBack(std::size_t count)
+{
+    m_y.truncate(count);
+    m_labelEnd.truncate(count);
+    if (!m_xIsIndex)
+        m_x.truncate(count);
+    m_labelBlockStart.truncate((count + LabelBlockSize - 1) / LabelBlockSize);
+    m_labelBytes.truncate(count == 0 ? 0
+                                     : m_labelBlockStart[(count - 1) / LabelBlockSize]
+                                           + (m_labelEnd[count - 1] & ~WideLabel));
+    std::size_t blocks = count;
+    for (auto& level : m_blocks) {
+        blocks /= BlockSize;
+        level.truncate(blocks);
+    }
+    while (!m_blocks.empty() && m_blocks.back().empty())
+        m_blocks.pop_back();
+}
+
 void LineSeries::clear()
 {
     // Each array is swapped for an empty one, which holds no memory: the next append makes room in
@@ -145,7 +263,7 @@ void LineSeries::clear()
     m_labelBytes = {};
     m_labelEnd = {};
     m_labelBlockStart = {};
-    m_blocks = {};
+    m_blocks = std::vector<HugePageArray<MinMax>>();
     m_xRange = {};
     m_yRange = {};
     m_xIsIndex = true;
@@ -164,12 +282,39 @@ void LineSeries::makeRoomInSummaries(std::size_t index)
     if (levels > m_blocks.size())
         m_blocks.reserve(levels);
     for (std::size_t level = 0; level < std::min(levels, m_blocks.size()); ++level)
-        MakeRoomForOneMore(m_blocks[level]);
+        m_blocks[level].reserveForAppending(1);
     // A new level starts with one block; its room is made before the level joins the others.
     while (m_blocks.size() < levels) {
-        std::vector<std::pair<double, double>> level;
+        HugePageArray<MinMax> level;
         level.reserve(1);
         m_blocks.push_back(std::move(level));
+    }
+}
+
+void LineSeries::summariseUpTo(std::size_t end)
+{
+    // Room in every level first, each to its final size, then the summaries level by level.
+    std::size_t levels = 0;
+    for (std::size_t blocks = end / BlockSize; blocks != 0; blocks /= BlockSize)
+        ++levels;
+    m_blocks.reserve(levels);
+    for (std::size_t level = 0, blocks = end / BlockSize; level < levels; ++level, blocks /= BlockSize) {
+        if (level == m_blocks.size())
+            m_blocks.emplace_back();
+        m_blocks[level].reserve(blocks);
+    }
+    for (std::size_t level = 0, blocks = end / BlockSize; level < levels; ++level, blocks /= BlockSize) {
+        HugePageArray<MinMax>& summaries = m_blocks[level];
+        for (std::size_t block = summaries.size(); block < blocks; ++block) {
+            std::pair<double, double> summary{INFINITY, -INFINITY};
+            for (std::size_t i = block * BlockSize; i < (block + 1) * BlockSize; ++i) {
+                if (level == 0)
+                    widen(summary, {m_y[i], m_y[i]});
+                else
+                    widen(summary, m_blocks[level - 1][i]);
+            }
+            summaries.push_back({summary.first, summary.second});
+        }
     }
 }
 
@@ -188,7 +333,7 @@ void LineSeries::addToSummaries(std::size_t index)
             for (std::size_t i = end - BlockSize; i < end; ++i)
                 widen(summary, below[i]);
         }
-        m_blocks[level].push_back(summary);
+        m_blocks[level].push_back({summary.first, summary.second});
         end = m_blocks[level].size();
         ++level;
     }

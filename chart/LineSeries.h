@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,92 @@ public:
     // that knows how many points it brings reserves once. Throws std::bad_alloc, changing nothing.
     void reserve(std::size_t points, std::size_t labelBytes);
 
+    // Appending many points at once, as appendAtIndex() would one at a time, but in parts that may be
+    // written on different threads at the same time: a load of millions of points hands them over
+    // on every core. startBulk() makes room in every array for all the parts; each BulkPart then
+    // appends exactly its points, in order, on one thread; finishBulk() makes them the series'
+    // points, or, when a part did not write all of its points, leaves the series as it was before
+    // startBulk(). Nothing else may use the series in between.
+    // On a cache line of its own: parts written side by side on two cores would otherwise take the
+    // line from each other on every point.
+    class alignas(64) BulkPart {
+    public:
+        // Appends the part's next point at X = its index. Y must be finite; the label keeps at
+        // most MaxLabelLength characters and, with the labels before it in the part, at most the
+        // label bytes the part was given.
+        void append(double y, QLatin1StringView label)
+        {
+            const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
+            char* const into = startPoint(length);
+            // Most labels are a few characters: a loop the compiler sees whole beats a call.
+            if (length <= 32) {
+                for (std::size_t i = 0; i < length; ++i)
+                    into[i] = label.data()[i];
+            } else {
+                std::memcpy(into, label.data(), length);
+            }
+            endPoint(y, length, false);
+        }
+        void append(double y, QStringView label);
+
+        std::size_t written() const { return m_next - m_first; }
+
+    private:
+        friend class LineSeries;
+        // Starts a label block where the point starts one, and returns where its label of
+        // `labelBytes` goes. Throws ChartError, writing nothing, beyond the part's points or bytes.
+        char* startPoint(std::size_t labelBytes)
+        {
+            if (m_next == m_end || labelBytes > m_labelEndOffset - m_labelOffset)
+                throw ChartError("A part of the chart's points got more than it was given room for");
+            if (m_next % LabelBlockSize == 0) {
+                m_blockStarts[m_next / LabelBlockSize] = m_labelOffset;
+                m_blockStart = m_labelOffset;
+            }
+            return m_labels + m_labelOffset;
+        }
+        void endPoint(double y, std::size_t labelBytes, bool wide)
+        {
+            m_labelOffset += labelBytes;
+            m_labelEnds[m_next] = static_cast<std::uint32_t>(m_labelOffset - m_blockStart) | (wide ? WideLabelBit : 0);
+            m_ys[m_next] = y;
+            if (m_xs)
+                m_xs[m_next] = static_cast<double>(m_next);
+            m_yMin = std::min(m_yMin, y);
+            m_yMax = std::max(m_yMax, y);
+            ++m_next;
+        }
+
+        // The series' arrays, sized for every part before any is written.
+        char* m_labels = nullptr;
+        std::uint32_t* m_labelEnds = nullptr;
+        std::size_t* m_blockStarts = nullptr;
+        double* m_ys = nullptr;
+        double* m_xs = nullptr;  // Null while every X is its index.
+        std::size_t m_first = 0;
+        std::size_t m_next = 0;
+        std::size_t m_end = 0;
+        std::size_t m_labelOffset = 0;
+        std::size_t m_labelEndOffset = 0;
+        std::size_t m_blockStart = 0;
+        double m_yMin = INFINITY;
+        double m_yMax = -INFINITY;
+    };
+    struct BulkPartSize {
+        std::size_t points;
+        // At least the bytes of the part's labels: a character of Latin-1 is a byte, any other two.
+        std::size_t labelBytes;
+    };
+    // Every part but the last ends where a label block ends: count() plus the points of the parts
+    // up to it is a multiple of this.
+    static constexpr std::size_t BulkAlignment = std::size_t(1) << 9;
+    // Throws std::bad_alloc, changing nothing, when there is no memory, and std::invalid_argument
+    // when a part but the last does not end on BulkAlignment.
+    std::vector<BulkPart> startBulk(std::span<const BulkPartSize> parts);
+    // Throws ChartError, leaving the series as it was before startBulk(), when a part did not append
+    // all of its points, and std::bad_alloc the same way when there is no memory.
+    void finishBulk(std::span<const BulkPart> parts);
+
     // Removes every point, handing their memory back, and marks the owner for repainting. Nothing
     // is allocated, so nothing can fail.
     void clear();
@@ -104,7 +191,9 @@ private:
     static constexpr std::size_t SummaryBlockSize = 16;
     // Labels are found through blocks of this many points: an end offset within a block fits 31
     // bits even if every label in it were a wide one of MaxLabelLength characters.
-    static constexpr std::size_t LabelBlockSize = 512;
+    static constexpr std::size_t LabelBlockSize = BulkAlignment;
+    // The top bit of a label's end offset marks a wide label.
+    static constexpr std::uint32_t WideLabelBit = std::uint32_t(1) << 31;
 
     struct LabelBytes {
         std::size_t count;
@@ -116,6 +205,12 @@ private:
     void appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel);
     void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
+    // Summarises every block that the first `end` points complete and that is not yet summarised.
+    // Throws std::bad_alloc when there is no memory, leaving empty levels behind.
+    void summariseUpTo(std::size_t end);
+    // Takes the series back to its first `count` points after a bulk append that did not finish,
+    // before its ranges were widened.
+    void takeBack(std::size_t count);
 
     QWidget* m_owner = nullptr;
     bool m_repaintRequested = false;
@@ -134,5 +229,9 @@ private:
     AxisRange m_yRange;
     bool m_xIsIndex = true;
     // Level k holds the min and max of each complete block of 16^(k+1) points.
-    std::vector<std::vector<std::pair<double, double>>> m_blocks;
+    struct MinMax {
+        double min;
+        double max;
+    };
+    std::vector<HugePageArray<MinMax>> m_blocks;
 };

@@ -5,9 +5,13 @@
 #include "logic/WorkingLines.h"
 #include "ui/DisplayText.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 QString ChartTitleText()
 {
@@ -26,25 +30,119 @@ void AppendFigurePoint(LineSeries& series, double figure, std::string_view figur
     series.append(static_cast<double>(series.count()), figure, labelBuffer);
 }
 
+namespace {
+
+// Below this many points a second thread costs about what it saves.
+constexpr std::size_t TwoThreadPoints = 64 * 1024;
+
+// Whether a line with `figure` becomes a point: a figure reads, and a chart point is finite.
+bool HasPoint(double figure)
+{
+    return std::isfinite(figure);
+}
+
+// Whether every byte of `text` lies below 128, where Windows-1251 and Latin-1 agree. No early
+// exit: a figure text is a few bytes, and a loop without branches runs faster over them.
+bool IsAscii(std::string_view text)
+{
+    unsigned char bits = 0;
+    for (const char c : text)
+        bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
+}
+
+// The lines [from, to) of `lines` whose figure makes a point, handed to `into` in order.
+void WritePoints(LineSeries::BulkPart& into, const WorkingLines& lines, std::span<const double> figures,
+                 std::size_t from, std::size_t to)
+{
+    // The part is written on this thread's stack, where nothing another thread writes shares its
+    // cache line, and handed back at the end.
+    LineSeries::BulkPart part = into;
+    const auto handBack = qScopeGuard([&] { into = part; });
+    QString labelBuffer;
+    for (std::size_t index = from; index < to; ++index) {
+        const double figure = figures[index];
+        if (!HasPoint(figure))
+            continue;
+        const std::string_view figureText = lines.line(index);
+        if (IsAscii(figureText)) {
+            part.append(figure, QLatin1StringView(figureText.data(), static_cast<qsizetype>(figureText.size())));
+        } else {
+            FromWindows1251(figureText, labelBuffer);
+            part.append(figure, QStringView(labelBuffer));
+        }
+    }
+}
+
+// At most the label bytes of the lines [from, to): their text, two bytes a character.
+std::size_t LabelBytesOf(const WorkingLines& lines, std::size_t from, std::size_t to)
+{
+    if (from >= to)
+        return 0;
+    const std::string_view last = lines.line(to - 1);
+    return 2 * static_cast<std::size_t>(last.data() + last.size() - lines.line(from).data());
+}
+
+// Appends the points of the lines from `first` on in one bulk append: on two threads, split at a
+// line where a label block ends, when there are enough of them. Throws what the series throws,
+// leaving it as it was.
+void AppendInBulk(LineSeries& series, const WorkingLines& lines, std::span<const double> figures, std::size_t first)
+{
+    const std::size_t end = lines.count();
+    const std::size_t points = static_cast<std::size_t>(std::count_if(figures.begin() + first, figures.begin() + end, HasPoint));
+    // The first part ends where count() plus its points reaches a block's end near the middle.
+    std::size_t split = end;
+    std::size_t firstPoints = points;
+    if (points >= TwoThreadPoints) {
+        const std::size_t before = series.count();
+        firstPoints = (before + points / 2) / LineSeries::BulkAlignment * LineSeries::BulkAlignment - before;
+        std::size_t seen = 0;
+        for (split = first; seen < firstPoints; ++split)
+            seen += HasPoint(figures[split]);
+    }
+    const LineSeries::BulkPartSize sizes[] = {
+        {firstPoints, LabelBytesOf(lines, first, split)},
+        {points - firstPoints, LabelBytesOf(lines, split, end)},
+    };
+    std::vector<LineSeries::BulkPart> parts = series.startBulk(std::span(sizes, split == end ? 1 : 2));
+    // A part whose writing fails stops short; finishBulk() then sees it and takes the points back.
+    const auto writePart = [&](std::size_t part, std::size_t from, std::size_t to) {
+        SwallowFailures([&] { WritePoints(parts[part], lines, figures, from, to); });
+    };
+    {
+        std::jthread second;
+        if (split != end) {
+            try {
+                second = std::jthread(writePart, 1, split, end);
+            } catch (const std::system_error&) {
+                writePart(1, split, end);
+            }
+        }
+        writePart(0, first, split);
+    }
+    series.finishBulk(parts);
+}
+
+}  // namespace
+
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
                         std::size_t first, FailedPoint failed)
 {
     if (first >= lines.count())
         return;
-    // At most a point a line, and a label no longer than its line: the room is address space until
-    // points are written into it. Without it the appends make their own room as they go.
     try {
-        series.reserve(lines.count() - first, lines.text().size());
-    } catch (const std::bad_alloc&) {
+        AppendInBulk(series, lines, figures, first);
+        return;
+    } catch (...) {
+        if (failed == FailedPoint::Throw)
+            throw;
     }
+    // Short of memory for all the points at once: as many as fit, one at a time.
     QString labelBuffer;
     for (std::size_t index = first; index < lines.count(); ++index) {
         const double figure = figures[index];
         if (std::isnan(figure))
             continue;
-        if (failed == FailedPoint::Skip)
-            SwallowFailures([&] { AppendFigurePoint(series, figure, lines.line(index), labelBuffer); });
-        else
-            AppendFigurePoint(series, figure, lines.line(index), labelBuffer);
+        SwallowFailures([&] { AppendFigurePoint(series, figure, lines.line(index), labelBuffer); });
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +48,51 @@ TEST(AppendFigurePoints, FromBeyondTheLastLineAppendsNothing)
     LineSeries series;
     AppendFigurePoints(series, lines, figures, 2, FailedPoint::Skip);
     EXPECT_TRUE(series.empty());
+}
+
+TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
+{
+    // Enough points that they are written in two parts at once; lines without a figure, Cyrillic
+    // figure texts and points already on the chart move where the parts meet.
+    for (const std::size_t before : {std::size_t(0), std::size_t(3)}) {
+        SCOPED_TRACE(before);
+        std::string text;
+        std::vector<double> figures;
+        for (std::size_t i = 0; i < 150'000; ++i) {
+            const bool noFigure = i % 7 == 3;
+            if (i % 5 == 0) {
+                text += '\xC0';
+                text += std::to_string(i);
+            } else {
+                text += std::to_string(i % 1000);
+                text += ".5";
+            }
+            text += '\n';
+            figures.push_back(noFigure ? std::nan("") : static_cast<double>(i % 1000) + 0.5);
+        }
+        const WorkingLines lines = WorkingLines::fromText(text);
+        LineSeries expected;
+        LineSeries actual;
+        QString labelBuffer;
+        for (std::size_t i = 0; i < before; ++i) {
+            AppendFigurePoint(expected, -1, "x", labelBuffer);
+            AppendFigurePoint(actual, -1, "x", labelBuffer);
+        }
+        for (std::size_t i = 0; i < lines.count(); ++i) {
+            if (!std::isnan(figures[i]))
+                AppendFigurePoint(expected, figures[i], lines.line(i), labelBuffer);
+        }
+        AppendFigurePoints(actual, lines, figures, 0, FailedPoint::Throw);
+        ASSERT_EQ(actual.count(), expected.count());
+        for (std::size_t i = 0; i < actual.count(); ++i) {
+            ASSERT_EQ(actual.y(i), expected.y(i)) << "point " << i;
+            ASSERT_EQ(actual.label(i), expected.label(i)) << "point " << i;
+        }
+        EXPECT_EQ(actual.yRange(), expected.yRange());
+        EXPECT_EQ(actual.xRange(), expected.xRange());
+        EXPECT_EQ(actual.yMinMax(0, actual.count()), expected.yMinMax(0, expected.count()));
+        EXPECT_EQ(actual.yMinMax(1000, 99'000), expected.yMinMax(1000, 99'000));
+    }
 }
 
 }  // namespace
