@@ -28,7 +28,7 @@ std::size_t pageBytes()
 
 bool wantsHugePages(HugePageBuffer::Pages pages, std::size_t bytes)
 {
-    return pages == HugePageBuffer::Pages::HugeWhereOffered && bytes >= HugePageBuffer::HugePageBytes
+    return pages == HugePageBuffer::Pages::HugeWhereOffered && bytes >= HugePageBuffer::SmallestMappedBytes
         && HugePageBuffer::hugePagesOffered();
 }
 
@@ -89,7 +89,7 @@ HugePageBuffer::HugePageBuffer(std::size_t bytes, Pages pages)
 {
     if (bytes == 0)
         return;
-    if (bytes < HugePageBytes) {
+    if (bytes < SmallestMappedBytes) {
         // A small block comes from the heap, which has warm memory to give: mapping fresh pages
         // would cost more than the block is used for.
         m_data = ::operator new(bytes);
@@ -155,7 +155,7 @@ void HugePageBuffer::resize(std::size_t bytes)
         release();
         return;
     }
-    if (!m_data || m_mappedBytes == 0 || bytes < HugePageBytes) {
+    if (!m_data || m_mappedBytes == 0 || bytes < SmallestMappedBytes) {
         // From or to the heap: the block is small on one side, so copying it costs little.
         HugePageBuffer other(bytes, m_pages);
         if (m_data)

@@ -5,13 +5,18 @@
 // A large block of memory that the kernel may back with 2 MiB pages. Every fresh 4 KiB page costs
 // a page fault and a clearing; one 2 MiB page costs one fault for 512 times the memory, which on
 // a load of millions of lines is most of the time spent. A large block is mapped, a block under
-// 2 MiB comes from the heap; neither is cleared here: whatever is read into it is its first write.
+// SmallestMappedBytes comes from the heap; neither is cleared here: whatever is read into it is its
+// first write.
 class HugePageBuffer {
 public:
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+    // From a quarter of a huge page up, one huge page costs less than the 4 KiB faults the heap's
+    // fresh memory would take (the heap maps such blocks afresh too), on a virtual machine, where
+    // a fault costs about 12 us, many times less; below it, the heap's warm memory costs least.
+    static constexpr std::size_t SmallestMappedBytes = HugePageBytes / 4;
 
     enum class Pages {
-        // 2 MiB-aligned and advised for huge pages when the block is at least HugePageBytes and
+        // 2 MiB-aligned and advised for huge pages when the block is at least SmallestMappedBytes and
         // the kernel offers huge pages; ordinary pages otherwise.
         HugeWhereOffered,
         // Ordinary pages always: the fallback, chosen by the helper where huge pages are not offered.
