@@ -90,14 +90,7 @@ public:
         void append(double y, QLatin1StringView label)
         {
             const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-            char* const into = startPoint(length);
-            // Most labels are a few characters: a loop the compiler sees whole beats a call.
-            if (length <= 32) {
-                for (std::size_t i = 0; i < length; ++i)
-                    into[i] = label.data()[i];
-            } else {
-                std::memcpy(into, label.data(), length);
-            }
+            CopyLabel(startPoint(length), label.data(), length);
             endPoint(y, length, false);
         }
         void append(double y, QStringView label);
@@ -106,6 +99,30 @@ public:
 
     private:
         friend class LineSeries;
+        // Most labels are a few characters: two loads and two stores that may overlap copy up to
+        // 16 of them, where a call to memcpy would cost more than the copy.
+        static void CopyLabel(char* into, const char* from, std::size_t length)
+        {
+            const auto copyEnds = [&]<typename Word>(Word) {
+                Word first;
+                Word last;
+                std::memcpy(&first, from, sizeof(Word));
+                std::memcpy(&last, from + length - sizeof(Word), sizeof(Word));
+                std::memcpy(into, &first, sizeof(Word));
+                std::memcpy(into + length - sizeof(Word), &last, sizeof(Word));
+            };
+            if (length > 16)
+                std::memcpy(into, from, length);
+            else if (length >= 8)
+                copyEnds(std::uint64_t());
+            else if (length >= 4)
+                copyEnds(std::uint32_t());
+            else if (length != 0) {
+                into[0] = from[0];
+                into[length / 2] = from[length / 2];
+                into[length - 1] = from[length - 1];
+            }
+        }
         // Starts a label block where the point starts one, and returns where its label of
         // `labelBytes` goes. Throws ChartError, writing nothing, beyond the part's points or bytes.
         char* startPoint(std::size_t labelBytes)

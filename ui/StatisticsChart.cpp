@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -41,10 +43,25 @@ bool HasPoint(double figure)
     return std::isfinite(figure);
 }
 
-// Whether every byte of `text` lies below 128, where Windows-1251 and Latin-1 agree. No early
-// exit: a figure text is a few bytes, and a loop without branches runs faster over them.
+// Whether every byte of `text` lies below 128, where Windows-1251 and Latin-1 agree. A figure text
+// is a few bytes: up to 16 of them are tested in two loads that may overlap, without a loop.
 bool IsAscii(std::string_view text)
 {
+    const char* const bytes = text.data();
+    const std::size_t length = text.size();
+    const auto endsAreAscii = [&]<typename Word>(Word) {
+        Word first;
+        Word last;
+        std::memcpy(&first, bytes, sizeof(Word));
+        std::memcpy(&last, bytes + length - sizeof(Word), sizeof(Word));
+        return ((first | last) & static_cast<Word>(0x8080808080808080u)) == 0;
+    };
+    if (length > 16)
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (length >= 8)
+        return endsAreAscii(std::uint64_t());
+    if (length >= 4)
+        return endsAreAscii(std::uint32_t());
     unsigned char bits = 0;
     for (const char c : text)
         bits |= static_cast<unsigned char>(c);

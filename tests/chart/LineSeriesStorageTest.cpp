@@ -103,11 +103,12 @@ TEST(LineSeriesStorage, AReservedSeriesSummarisesItsPointsAsAnyOther)
 double BulkY(std::size_t i) { return static_cast<double>(i % 100); }
 QString BulkLabel(std::size_t i)
 {
-    switch (i % 4) {
+    switch (i % 5) {
     case 0: return QString::number(i);
     case 1: return QString::fromUtf8("\u00e9%1").arg(i);
     case 2: return QString::fromUtf8("\u0441\u0442\u043e %1").arg(i);
-    default: return QString();
+    case 3: return QString();
+    default: return QString(static_cast<qsizetype>(i % 23), QChar(static_cast<char16_t>(u'a' + i % 26)));  // 0 to 22 characters.
     }
 }
 
@@ -163,7 +164,7 @@ TEST(LineSeriesBulk, PartsWrittenInAnyOrderGiveTheSeriesOneByOneAppendsGive)
         AppendOneByOne(actual, actual.count(), before);
         std::vector<LineSeries::BulkPartSize> sizes;
         for (const std::size_t points : c.partPoints)
-            sizes.push_back({points, 2 * 16 * points});
+            sizes.push_back({points, 2 * 23 * points});
         std::vector<LineSeries::BulkPart> parts = actual.startBulk(sizes);
         const std::size_t end = before + std::accumulate(c.partPoints.begin(), c.partPoints.end(), std::size_t(0));
         // The last part first: each writes only its own points, whatever the others have done.
@@ -172,7 +173,7 @@ TEST(LineSeriesBulk, PartsWrittenInAnyOrderGiveTheSeriesOneByOneAppendsGive)
             first -= c.partPoints[part];
             for (std::size_t i = first; i < first + c.partPoints[part]; ++i) {
                 const QString label = BulkLabel(i);
-                if (i % 4 == 0)
+                if (i % 5 == 0 || i % 5 == 4)
                     parts[part].append(BulkY(i), QLatin1StringView(label.toLatin1()));
                 else
                     parts[part].append(BulkY(i), QStringView(label));

@@ -53,20 +53,20 @@ TEST(AppendFigurePoints, FromBeyondTheLastLineAppendsNothing)
 TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
 {
     // Enough points that they are written in two parts at once; lines without a figure, Cyrillic
-    // figure texts and points already on the chart move where the parts meet.
+    // figure texts and points already on the chart move where the parts meet. The figures need not
+    // be what the texts read: the chart takes each as it comes.
     for (const std::size_t before : {std::size_t(0), std::size_t(3)}) {
         SCOPED_TRACE(before);
         std::string text;
         std::vector<double> figures;
         for (std::size_t i = 0; i < 150'000; ++i) {
             const bool noFigure = i % 7 == 3;
-            if (i % 5 == 0) {
-                text += '\xC0';
-                text += std::to_string(i);
-            } else {
-                text += std::to_string(i % 1000);
-                text += ".5";
-            }
+            // Figure texts of 1 to 20 bytes, every fifth with a Cyrillic letter somewhere in it.
+            std::string figureText = std::to_string(i) + std::string(20, '7');
+            figureText.resize(1 + i % 20);
+            if (i % 5 == 0)
+                figureText[i / 5 % figureText.size()] = '\xC0';
+            text += figureText;
             text += '\n';
             figures.push_back(noFigure ? std::nan("") : static_cast<double>(i % 1000) + 0.5);
         }
