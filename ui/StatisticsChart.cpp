@@ -13,6 +13,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 QString ChartTitleText()
@@ -20,28 +21,7 @@ QString ChartTitleText()
     return QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
 }
 
-void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer)
-{
-    // Below 128 Windows-1251 and Latin-1 agree, so a figure text of digits and signs reaches the
-    // chart as its bytes, with nothing to convert.
-    if (std::all_of(figureText.begin(), figureText.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        series.appendAtIndex(figure, QLatin1StringView(figureText.data(), static_cast<qsizetype>(figureText.size())));
-        return;
-    }
-    FromWindows1251(figureText, labelBuffer);
-    series.append(static_cast<double>(series.count()), figure, labelBuffer);
-}
-
 namespace {
-
-// Below this many points a second thread costs about what it saves.
-constexpr std::size_t TwoThreadPoints = 64 * 1024;
-
-// Whether a line with `figure` becomes a point: a figure reads, and a chart point is finite.
-bool HasPoint(double figure)
-{
-    return std::isfinite(figure);
-}
 
 // Whether every byte of `text` lies below 128, where Windows-1251 and Latin-1 agree. A figure text
 // is a few bytes: up to 16 of them are tested in two loads that may overlap, without a loop.
@@ -68,6 +48,43 @@ bool IsAscii(std::string_view text)
     return bits < 0x80;
 }
 
+// Calls `append` with the label of a figure text: its bytes as Latin-1 when they are ASCII, since
+// below 128 Windows-1251 and Latin-1 agree and there is nothing to convert; otherwise the text
+// converted into `labelBuffer`.
+template<typename Append>
+void WithLabel(std::string_view figureText, QString& labelBuffer, Append&& append)
+{
+    if (IsAscii(figureText)) {
+        append(QLatin1StringView(figureText.data(), static_cast<qsizetype>(figureText.size())));
+        return;
+    }
+    FromWindows1251(figureText, labelBuffer);
+    append(QStringView(labelBuffer));
+}
+
+}  // namespace
+
+void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer)
+{
+    WithLabel(figureText, labelBuffer, [&](auto label) {
+        if constexpr (std::is_same_v<decltype(label), QLatin1StringView>)
+            series.appendAtIndex(figure, label);
+        else
+            series.append(static_cast<double>(series.count()), figure, label);
+    });
+}
+
+namespace {
+
+// Below this many points a second thread costs about what it saves.
+constexpr std::size_t TwoThreadPoints = 64 * 1024;
+
+// Whether a line with `figure` becomes a point: a figure reads, and a chart point is finite.
+bool HasPoint(double figure)
+{
+    return std::isfinite(figure);
+}
+
 // The lines [from, to) of `lines` whose figure makes a point, handed to `into` in order.
 void WritePoints(LineSeries::BulkPart& into, const WorkingLines& lines, std::span<const double> figures,
                  std::size_t from, std::size_t to)
@@ -81,13 +98,7 @@ void WritePoints(LineSeries::BulkPart& into, const WorkingLines& lines, std::spa
         const double figure = figures[index];
         if (!HasPoint(figure))
             continue;
-        const std::string_view figureText = lines.line(index);
-        if (IsAscii(figureText)) {
-            part.append(figure, QLatin1StringView(figureText.data(), static_cast<qsizetype>(figureText.size())));
-        } else {
-            FromWindows1251(figureText, labelBuffer);
-            part.append(figure, QStringView(labelBuffer));
-        }
+        WithLabel(lines.line(index), labelBuffer, [&](auto label) { part.append(figure, label); });
     }
 }
 

@@ -28,7 +28,9 @@ enum class FailedPoint {
 };
 
 // Appends the points of `lines` from `first` on, as AppendFigurePoint() one line at a time would,
-// for the lines whose figure in `figures` (one per line, NaN where none reads) reads. Room is made
-// once for all of them, so a load that shows no drawing hands its points over in one go.
+// for the lines whose figure in `figures` (one per line, NaN where none reads) reads. A load that
+// shows no drawing hands its points over in one go: room is made once for all of them, and a large
+// file's points are written on two threads. Where there is no memory for all of them at once,
+// FailedPoint::Skip appends as many as fit one at a time.
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
                         std::size_t first, FailedPoint failed);
