@@ -7,8 +7,13 @@
 #include "ui/RegionalSettings.h"
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -58,6 +63,29 @@ struct ExportRun::Loading {
     LineSeries series;
     std::future<void> points;
 };
+
+void PrepareBatchHeap()
+{
+    constexpr int HeapBlocksUpTo = 32 << 20;
+    constexpr int HeapStep = 16 << 20;
+    constexpr std::uintptr_t HugePageBytes = std::uintptr_t(2) << 20;
+    // One heap for every thread, so that the huge pages below serve them all; blocks that would
+    // each have had fresh pages mapped for them come from it; it grows in large steps and is never
+    // given back, as the run is short.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, HeapBlocksUpTo);
+    mallopt(M_TRIM_THRESHOLD, 2 * HeapStep);
+    mallopt(M_TOP_PAD, HeapStep);
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // A block larger than the heap's free top makes it grow by the step now.
+    std::free(std::malloc(HugePageBytes));
+    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t from = (before + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    const std::uintptr_t to = after / HugePageBytes * HugePageBytes;
+    // Advice only: where the kernel declines it, the heap keeps its ordinary pages.
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 ExportRun::ExportRun(const CommandLine& command)
     : m_command(command)

@@ -73,6 +73,7 @@ int main(int argc, char* argv[])
         return EndBatchRun(RunSummary(command));
     }
     case CommandLine::Mode::Export: {
+        PrepareBatchHeap();
         SilenceQtNotes();
         // The file is read while Qt starts.
         ExportRun run(command);
