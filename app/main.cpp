@@ -2,10 +2,12 @@
 #include "app/CommandLine.h"
 #include "app/Display.h"
 #include "app/QtTranslations.h"
+#ifdef QUELLBROOK_WINDOW_ITSELF
 #include "ui/DesktopIdentity.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#endif
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* NoDisplayText
+    = "quellbrook-statistics: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n";
 
 // A run without a window ends as soon as its output is out: the system takes back the memory, the
 // mappings and the libraries faster than Qt's teardown would (a few milliseconds of a picture's
@@ -31,11 +36,11 @@ int EndBatchRun(int status)
     return status;
 }
 
+#ifdef QUELLBROOK_WINDOW_ITSELF
 int RunWindow(int argc, char* argv[], const CommandLine& command)
 {
     if (!HasDisplay()) {
-        std::fputs("quellbrook-statistics: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n",
-                   stderr);
+        std::fputs(NoDisplayText, stderr);
         return ExitFailure;
     }
     std::optional<PlatformFailureGuard> platformGuard(std::in_place, ExitFailure);
@@ -52,6 +57,7 @@ int RunWindow(int argc, char* argv[], const CommandLine& command)
         Form1.loadFileOnceShown(ShownPath(command.file));
     return QApplication::exec();
 }
+#endif
 
 }  // namespace
 
@@ -87,5 +93,15 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Window:
         break;
     }
+#ifdef QUELLBROOK_WINDOW_ITSELF
     return RunWindow(argc, argv, command);
+#else
+    // The window is a program of its own: this one, which the modes without a window run, then
+    // starts without loading Qt's widgets (4 ms of a 1k-line picture's 55).
+    if (!HasDisplay()) {
+        std::fputs(NoDisplayText, stderr);
+        return ExitFailure;
+    }
+    return StartTheWindowProgram(argv);
+#endif
 }

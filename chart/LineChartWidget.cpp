@@ -67,7 +67,7 @@ QAccessibleInterface* chartAccessibleFactory(const QString& className, QObject* 
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
-    , m_series(this)
+    , m_series([this] { update(); })
 {
     static const bool accessibleInstalled = (QAccessible::installFactory(chartAccessibleFactory), true);
     Q_UNUSED(accessibleInstalled);

@@ -1,7 +1,5 @@
 #include "chart/LineSeries.h"
 
-#include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -108,9 +106,9 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
     }
     addToSummaries(index);
     // One request until the next paint: asking a million times costs the load a sixth of its time.
-    if (m_owner && !m_repaintRequested) {
+    if (m_repaint && !m_repaintRequested) {
         m_repaintRequested = true;
-        m_owner->update();
+        m_repaint();
     }
 }
 
@@ -229,9 +227,9 @@ void LineSeries::finishBulk(std::span<const BulkPart> parts)
         m_yRange.min = std::min(m_yRange.min, part.m_yMin);
         m_yRange.max = std::max(m_yRange.max, part.m_yMax);
     }
-    if (m_owner && !m_repaintRequested) {
+    if (m_repaint && !m_repaintRequested) {
         m_repaintRequested = true;
-        m_owner->update();
+        m_repaint();
     }
 }
 
@@ -267,9 +265,9 @@ void LineSeries::clear()
     m_xRange = {};
     m_yRange = {};
     m_xIsIndex = true;
-    if (m_owner) {
+    if (m_repaint) {
         m_repaintRequested = true;
-        m_owner->update();
+        m_repaint();
     }
 }
 

@@ -14,11 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 // The points of the chart's one line: X, Y and a label each, in the order added. Points are only
 // ever appended, never changed; clear() removes them all at once. X must not decrease, which lets the chart find the
@@ -31,14 +30,17 @@ public:
     // Far more than any axis or legend can show.
     static constexpr std::size_t MaxLabelLength = std::size_t(1) << 20;
 
-    explicit LineSeries(QWidget* owner = nullptr)
-        : m_owner(owner)
+    // `repaint` asks the series' owner to repaint it (a widget's update()); called once after a
+    // change until the owner calls markPainted(). A series that knows no painter need not say. Only
+    // a function, so that the series costs a program that draws no widget nothing of Qt's widgets.
+    explicit LineSeries(std::function<void()> repaint = {})
+        : m_repaint(std::move(repaint))
     {
     }
     LineSeries(const LineSeries&) = delete;
     LineSeries& operator=(const LineSeries&) = delete;
 
-    // Appends a point and marks the owning widget for repainting; nothing is laid out or scanned.
+    // Appends a point and asks the owner to repaint; nothing is laid out or scanned.
     // Throws ChartError, keeping the series as it was, when X or Y is not finite or X is below the
     // last X.
     void append(double x, double y, QStringView label);
@@ -52,7 +54,7 @@ public:
         const std::size_t length = static_cast<std::size_t>(label.size());
         // Points that start a label block, complete a min/max block, or need room or a repaint
         // request take the general way.
-        const bool general = !m_xIsIndex || !(m_repaintRequested || !m_owner) || index % LabelBlockSize == 0
+        const bool general = !m_xIsIndex || !(m_repaintRequested || !m_repaint) || index % LabelBlockSize == 0
                              || (index + 1) % SummaryBlockSize == 0 || m_y.size() == m_y.capacity()
                              || m_labelEnd.size() == m_labelEnd.capacity() || length > MaxLabelLength
                              || length > m_labelBytes.capacity() - m_labelBytes.size() || !std::isfinite(y);
@@ -177,8 +179,8 @@ public:
     // all of its points, and std::bad_alloc the same way when there is no memory.
     void finishBulk(std::span<const BulkPart> parts);
 
-    // Removes every point, handing their memory back, and marks the owner for repainting. Nothing
-    // is allocated, so nothing can fail.
+    // Removes every point, handing their memory back, and asks the owner to repaint. Nothing is
+    // allocated, so nothing can fail.
     void clear();
 
     // The owner calls this when it paints: the next append asks for a repaint again.
@@ -229,7 +231,7 @@ private:
     // before its ranges were widened.
     void takeBack(std::size_t count);
 
-    QWidget* m_owner = nullptr;
+    std::function<void()> m_repaint;
     bool m_repaintRequested = false;
     // Huge pages for millions of points, moved by the kernel rather than copied as they grow.
     HugePageArray<double> m_x;  // Empty while every X is its index.

@@ -137,7 +137,7 @@ void Append(benchmark::State& state)
     owner.resize(1280, 800);
     owner.show();
     for (auto _ : state) {
-        auto series = std::make_unique<LineSeries>(&owner);
+        auto series = std::make_unique<LineSeries>([&owner] { owner.update(); });
         fill(*series, points);
         benchmark::DoNotOptimize(series->count());
         // Handing the memory back is not appending.

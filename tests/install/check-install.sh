@@ -13,6 +13,7 @@ trap 'rm -rf "$destdir"' EXIT
 DESTDIR=$destdir "$cmake" --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/quellbrook-statistics
+usr/libexec/quellbrook-statistics/quellbrook-statistics-window
 usr/share/applications/$app_id.desktop
 usr/share/doc/quellbrook-statistics/changelog.gz
 usr/share/doc/quellbrook-statistics/copyright
@@ -27,6 +28,16 @@ if [[ "$installed" != "$expected" ]]; then
 fi
 if [[ ! -x "$destdir/usr/bin/quellbrook-statistics" ]]; then
     echo "The installed program is not executable."
+    exit 1
+fi
+# The installed command starts the installed window program: only that one names the platform it
+# could not open.
+if reason=$(QT_QPA_PLATFORM=no-such-platform "$destdir/usr/bin/quellbrook-statistics" 2>&1); then
+    echo "The window opened on a platform that does not exist."
+    exit 1
+fi
+if [[ "$reason" != *"cannot open the window"*"no-such-platform"* ]]; then
+    echo "The installed command did not start the window program: $reason"
     exit 1
 fi
 # A desktop shows a blank square for an entry whose icon it cannot find.
