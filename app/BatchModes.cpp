@@ -76,10 +76,14 @@ void PrepareBatchHeap()
     mallopt(M_MMAP_THRESHOLD, HeapBlocksUpTo);
     mallopt(M_TRIM_THRESHOLD, 2 * HeapStep);
     mallopt(M_TOP_PAD, HeapStep);
-    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    void* const start = sbrk(0);
     // A block larger than the heap's free top makes it grow by the step now.
     std::free(std::malloc(HugePageBytes));
-    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    void* const end = sbrk(0);
+    if (start == reinterpret_cast<void*>(-1) || end == reinterpret_cast<void*>(-1))
+        return;
+    const auto before = reinterpret_cast<std::uintptr_t>(start);
+    const auto after = reinterpret_cast<std::uintptr_t>(end);
     const std::uintptr_t from = (before + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
     const std::uintptr_t to = after / HugePageBytes * HugePageBytes;
     // Advice only: where the kernel declines it, the heap keeps its ordinary pages.

@@ -14,19 +14,22 @@ struct Outcome {
     QString err;
 };
 
-// Runs the program with no display at all and with the regional settings `locale` (the C locale
-// when empty).
-Outcome RunProgram(const QStringList& arguments, const QString& runtimeDir, const QString& locale = {})
+// Runs `program` with no display at all and with the regional settings `locale` (the C locale
+// when empty), and with the Qt platform `platform` when one is named.
+Outcome RunProgram(const QStringList& arguments, const QString& runtimeDir, const QString& locale = {},
+                   const QString& platform = {}, const QString& program = QStringLiteral(PROGRAM))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_ALL", "LC_NUMERIC"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("LC_ALL"), locale.isEmpty() ? QStringLiteral("C") : locale);
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     // Qt warns on standard error without one; a desktop session always has it.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(PROGRAM), arguments);
+    process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not end";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
@@ -167,6 +170,25 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay)
     const Outcome window = run({example});
     EXPECT_EQ(window.exitCode, 1);
     EXPECT_TRUE(window.err.contains("no display")) << window.err.toStdString();
+}
+
+TEST_F(CommandLine, TheWindowIsAProgramOfItsOwnThatTheCommandStarts)
+{
+    // Only the window's program tries the platform, and names it when it cannot be had.
+    const QString platform = QStringLiteral("no-such-platform");
+    const Outcome window = RunProgram({example}, path(QStringLiteral("runtime")), {}, platform);
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_TRUE(window.err.startsWith("quellbrook-statistics: cannot open the window:")) << window.err.toStdString();
+    EXPECT_TRUE(window.err.contains(platform)) << window.err.toStdString();
+
+    // A command without its window program says so in one line.
+    const QString alone = path(QStringLiteral("quellbrook-statistics"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROGRAM), alone));
+    const Outcome missing = RunProgram({example}, path(QStringLiteral("runtime")), {}, platform, alone);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err.count(QLatin1Char('\n')), 1) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.startsWith("quellbrook-statistics: cannot start the window: ")) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("No such file or directory")) << missing.err.toStdString();
 }
 
 }  // namespace
