@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr const char* NoDisplayText
-    = "quellbrook-statistics: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n";
-
 // A run without a window ends as soon as its output is out: the system takes back the memory, the
 // mappings and the libraries faster than Qt's teardown would (a few milliseconds of a picture's
 // fifty). In builds with the address sanitizer it returns, so that the run ends normally and the
@@ -39,10 +36,6 @@ int EndBatchRun(int status)
 #ifdef QUELLBROOK_WINDOW_ITSELF
 int RunWindow(int argc, char* argv[], const CommandLine& command)
 {
-    if (!HasDisplay()) {
-        std::fputs(NoDisplayText, stderr);
-        return ExitFailure;
-    }
     std::optional<PlatformFailureGuard> platformGuard(std::in_place, ExitFailure);
     QApplication application(argc, argv);
     platformGuard.reset();
@@ -93,15 +86,16 @@ int main(int argc, char* argv[])
     case CommandLine::Mode::Window:
         break;
     }
+    if (!HasDisplay()) {
+        std::fputs("quellbrook-statistics: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n",
+                   stderr);
+        return ExitFailure;
+    }
 #ifdef QUELLBROOK_WINDOW_ITSELF
     return RunWindow(argc, argv, command);
 #else
     // The window is a program of its own: this one, which the modes without a window run, then
     // starts without loading Qt's widgets (4 ms of a 1k-line picture's 55).
-    if (!HasDisplay()) {
-        std::fputs(NoDisplayText, stderr);
-        return ExitFailure;
-    }
     return StartTheWindowProgram(argv);
 #endif
 }

@@ -105,11 +105,7 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
         m_yRange.max = std::max(m_yRange.max, y);
     }
     addToSummaries(index);
-    // One request until the next paint: asking a million times costs the load a sixth of its time.
-    if (m_repaint && !m_repaintRequested) {
-        m_repaintRequested = true;
-        m_repaint();
-    }
+    askForRepaint();
 }
 
 void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
@@ -227,10 +223,7 @@ void LineSeries::finishBulk(std::span<const BulkPart> parts)
         m_yRange.min = std::min(m_yRange.min, part.m_yMin);
         m_yRange.max = std::max(m_yRange.max, part.m_yMax);
     }
-    if (m_repaint && !m_repaintRequested) {
-        m_repaintRequested = true;
-        m_repaint();
-    }
+    askForRepaint();
 }
 
 void LineSeries::takeBack(std::size_t count)
@@ -304,14 +297,8 @@ void LineSeries::summariseUpTo(std::size_t end)
     for (std::size_t level = 0, blocks = end / BlockSize; level < levels; ++level, blocks /= BlockSize) {
         HugePageArray<MinMax>& summaries = m_blocks[level];
         for (std::size_t block = summaries.size(); block < blocks; ++block) {
-            std::pair<double, double> summary{INFINITY, -INFINITY};
-            for (std::size_t i = block * BlockSize; i < (block + 1) * BlockSize; ++i) {
-                if (level == 0)
-                    widen(summary, {m_y[i], m_y[i]});
-                else
-                    widen(summary, m_blocks[level - 1][i]);
-            }
-            summaries.push_back({summary.first, summary.second});
+            const auto [min, max] = blockSummary(level, block);
+            summaries.push_back({min, max});
         }
     }
 }
@@ -322,18 +309,31 @@ void LineSeries::addToSummaries(std::size_t index)
     std::size_t level = 0;
     std::size_t end = index + 1;  // Points or blocks of the level below, all complete.
     while (end % BlockSize == 0) {
-        std::pair<double, double> summary{INFINITY, -INFINITY};
-        if (level == 0) {
-            for (std::size_t i = end - BlockSize; i < end; ++i)
-                widen(summary, {m_y[i], m_y[i]});
-        } else {
-            const auto& below = m_blocks[level - 1];
-            for (std::size_t i = end - BlockSize; i < end; ++i)
-                widen(summary, below[i]);
-        }
-        m_blocks[level].push_back({summary.first, summary.second});
+        const auto [min, max] = blockSummary(level, end / BlockSize - 1);
+        m_blocks[level].push_back({min, max});
         end = m_blocks[level].size();
         ++level;
+    }
+}
+
+std::pair<double, double> LineSeries::blockSummary(std::size_t level, std::size_t block) const
+{
+    std::pair<double, double> summary{INFINITY, -INFINITY};
+    for (std::size_t i = block * BlockSize; i < (block + 1) * BlockSize; ++i) {
+        if (level == 0)
+            widen(summary, {m_y[i], m_y[i]});
+        else
+            widen(summary, m_blocks[level - 1][i]);
+    }
+    return summary;
+}
+
+void LineSeries::askForRepaint()
+{
+    // One request until the next paint: asking a million times costs the load a sixth of its time.
+    if (m_repaint && !m_repaintRequested) {
+        m_repaintRequested = true;
+        m_repaint();
     }
 }
 

@@ -97,8 +97,6 @@ public:
         }
         void append(double y, QStringView label);
 
-        std::size_t written() const { return m_next - m_first; }
-
     private:
         friend class LineSeries;
         // Most labels are a few characters: two loads and two stores that may overlap copy up to
@@ -224,6 +222,11 @@ private:
     void appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel);
     void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
+    // The smallest and largest Y of block `block` of level `level`: of its 16 points on level 0, of
+    // its 16 blocks of the level below above it. The block must be complete.
+    std::pair<double, double> blockSummary(std::size_t level, std::size_t block) const;
+    // Asks the owner to repaint, once until the next paint.
+    void askForRepaint();
     // Summarises every block that the first `end` points complete and that is not yet summarised.
     // Throws std::bad_alloc when there is no memory, leaving empty levels behind.
     void summariseUpTo(std::size_t end);

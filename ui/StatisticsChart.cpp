@@ -62,20 +62,6 @@ void WithLabel(std::string_view figureText, QString& labelBuffer, Append&& appen
     append(QStringView(labelBuffer));
 }
 
-}  // namespace
-
-void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer)
-{
-    WithLabel(figureText, labelBuffer, [&](auto label) {
-        if constexpr (std::is_same_v<decltype(label), QLatin1StringView>)
-            series.appendAtIndex(figure, label);
-        else
-            series.append(static_cast<double>(series.count()), figure, label);
-    });
-}
-
-namespace {
-
 // Below this many points a second thread costs about what it saves.
 constexpr std::size_t TwoThreadPoints = 64 * 1024;
 
@@ -152,6 +138,16 @@ void AppendInBulk(LineSeries& series, const WorkingLines& lines, std::span<const
 }
 
 }  // namespace
+
+void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer)
+{
+    WithLabel(figureText, labelBuffer, [&](auto label) {
+        if constexpr (std::is_same_v<decltype(label), QLatin1StringView>)
+            series.appendAtIndex(figure, label);
+        else
+            series.append(static_cast<double>(series.count()), figure, label);
+    });
+}
 
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
                         std::size_t first, FailedPoint failed)
