@@ -1,8 +1,12 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "output/OutputFile.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The modes that open no window. Each prints its failure as the error report's text on standard
 // error and returns the exit status: 0 done, 1 the file or the output failed, 2 a wrong command
@@ -38,10 +42,19 @@ public:
 
 private:
     struct Loading;
+    // Runs a step that checks or writes the picture's target: 0 when it passed, else the exit
+    // status after its one line (a wrong command line where the statistics file would be replaced).
+    int WithOutputRefusals(const std::function<void()>& step) const;
+
     const CommandLine& m_command;
+    std::vector<FileIdentity> m_statisticsFile;
     std::unique_ptr<Loading> m_loading;
     int m_refusedStatus = 0;
 };
+
+// `text` with every control character written as an escape ("\n", "\t", "\x1b"), so that a
+// value from outside cannot break a message into lines.
+std::string EscapeControlCharacters(const std::string& text);
 
 // Prints a wrong command line's message and the hint to --help; returns ExitUsage.
 int ReportUsageError(const std::string& error);

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,6 +34,18 @@ int EndBatchRun(int status)
     std::_Exit(status);
 #endif
     return status;
+}
+
+// Writes `text` to standard output; a write that fails (a full disk, a closed pipe) is a failure
+// with its one line, not a silent success.
+int PrintOutput(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quellbrook-statistics: Cannot write the output. %s.\n", std::strerror(errno));
+        return ExitFailure;
+    }
+    return 0;
 }
 
 #ifdef QUELLBROOK_WINDOW_ITSELF
@@ -56,16 +71,17 @@ int RunWindow(int argc, char* argv[], const CommandLine& command)
 
 int main(int argc, char* argv[])
 {
+    // A file size limit makes a write fail with its reason, which is reported, instead of ending
+    // the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!command.error.empty())
         return ReportUsageError(command.error);
     switch (command.mode) {
     case CommandLine::Mode::Help:
-        std::fputs(CommandLineHelp("quellbrook-statistics").c_str(), stdout);
-        return 0;
+        return PrintOutput(CommandLineHelp("quellbrook-statistics"));
     case CommandLine::Mode::Version:
-        std::fputs("quellbrook-statistics " QUELLBROOK_VERSION "\n", stdout);
-        return 0;
+        return PrintOutput("quellbrook-statistics " QUELLBROOK_VERSION "\n");
     case CommandLine::Mode::Summary: {
         SilenceQtNotes();
         QCoreApplication application(argc, argv);

@@ -12,15 +12,9 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <random>
 #include <stdexcept>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,55 +27,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
-}
-
-[[noreturn]] void FailToWrite(const std::filesystem::path& out, const std::string& reason)
-{
-    throw std::runtime_error("Cannot write file \"" + ShownPath(out).string() + "\". " + reason);
-}
-
-std::string SystemReason(int error)
-{
-    return std::strerror(error);
-}
-
-// Writes all of `bytes` to `fd`, going on after interruptions and short writes; false with errno set
-// on a failure.
-bool WriteAll(int fd, QByteArrayView bytes)
-{
-    const char* next = bytes.data();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// A new file beside `target`, named so that nothing else uses it, opened for writing.
-int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temporary)
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-        std::string name(1, '.');
-        name.append(target.filename().string()).append(1, '.').append(suffix);
-        temporary = target;
-        temporary.replace_filename(name);
-        // 0666 less the umask: the permissions a new file of this user gets.
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // Vector devices: one device pixel is one pixel of the page, so the line keeps one point per column.
@@ -171,21 +116,6 @@ std::optional<PictureFormat> PictureFormatOfFileName(std::string_view fileName)
     return PictureFormatOfName(base.substr(dot + 1));
 }
 
-PictureTarget CheckPictureTarget(const std::filesystem::path& out, const std::filesystem::path& statisticsFile)
-{
-    struct stat target {};
-    // Follows links: what counts is the file that would be replaced. A name that does not exist yet
-    // (or cannot be looked at) is left to the writing, which says why it fails.
-    if (::stat(out.c_str(), &target) != 0)
-        return PictureTarget::Writable;
-    if (!S_ISREG(target.st_mode))
-        return PictureTarget::NotARegularFile;
-    struct stat input {};
-    if (::stat(statisticsFile.c_str(), &input) == 0 && input.st_dev == target.st_dev && input.st_ino == target.st_ino)
-        return PictureTarget::IsTheStatisticsFile;
-    return PictureTarget::Writable;
-}
-
 QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio)
 {
     switch (format) {
@@ -199,73 +129,11 @@ QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, Pictur
     return EncodePng(chart, size, devicePixelRatio);
 }
 
-std::filesystem::path ShownPath(const std::filesystem::path& file)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    return (error ? file : absolute).lexically_normal();
-}
-
-void WriteFileWhole(const std::filesystem::path& out, QByteArrayView bytes)
-{
-    // A link is kept and its target replaced, as an editor saving through it would.
-    std::filesystem::path target = out;
-    std::error_code error;
-    if (std::filesystem::is_symlink(out, error)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(out, error);
-        if (!error)
-            target = resolved;
-    }
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        FailToWrite(out, "It is not a regular file");
-
-    std::filesystem::path temporary;
-    const int fd = CreateTemporaryBeside(target, temporary);
-    if (fd < 0)
-        FailToWrite(out, SystemReason(errno));
-    const auto fail = [&](int reason) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        FailToWrite(out, SystemReason(reason));
-    };
-    // A replaced file keeps its permissions.
-    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        fail(errno);
-    if (!WriteAll(fd, bytes))
-        fail(errno);
-    // No fdatasync: the rename makes the replacement whole for every program that reads the file.
-    // A picture is made again from its statistics file in a moment, and the wait for the disk (3
-    // to 16 ms here) would be a third of the time a picture of a real file takes.
-    if (::close(fd) != 0) {
-        const int reason = errno;
-        ::unlink(temporary.c_str());
-        FailToWrite(out, SystemReason(reason));
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int reason = errno;
-        ::unlink(temporary.c_str());
-        FailToWrite(out, SystemReason(reason));
-    }
-}
-
 void SavePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio,
-                 const std::filesystem::path& out, const std::filesystem::path& statisticsFile)
+                 const std::filesystem::path& out, std::span<const FileIdentity> protectedFiles)
 {
-    switch (CheckPictureTarget(out, statisticsFile)) {
-    case PictureTarget::IsTheStatisticsFile:
-        FailToWrite(out, "It is the statistics file the chart shows");
-    case PictureTarget::NotARegularFile:
-        FailToWrite(out, "It is not a regular file");
-    case PictureTarget::Writable:
-        break;
-    }
-    WriteFileWhole(out, EncodePicture(chart, format, size, devicePixelRatio));
-}
-
-void WriteToStandardOutput(QByteArrayView bytes)
-{
-    if (!WriteAll(STDOUT_FILENO, bytes))
-        throw std::runtime_error("Cannot write the picture to standard output. " + SystemReason(errno));
+    // Refused before the picture is drawn, and looked at again as it is written.
+    CheckOutputTarget(out, protectedFiles);
+    const QByteArray picture = EncodePicture(chart, format, size, devicePixelRatio);
+    WriteOutputFile(out, std::string_view(picture.constData(), static_cast<std::size_t>(picture.size())), protectedFiles);
 }

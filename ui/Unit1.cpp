@@ -10,6 +10,7 @@
 #include "ui/DisplayText.h"
 #include "ui/PictureFile.h"
 #include "ui/RegionalSettings.h"
+#include "ui/SavedPictureName.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,42 +141,54 @@ void ConnectZoomKeys(TForm1& form)
     form.SpeedButton2->setToolTip(QStringLiteral("Уменьшить (%1)").arg(zoomOut));
 }
 
-std::optional<QString> ShowSaveDialog(QWidget* parent, const QString& suggestedPath)
+std::optional<TForm1::SaveDialogAnswer> ShowSaveDialog(QWidget* parent, const QString& suggestedPath)
 {
     struct Filter {
         QString text;
-        QString suffix;
+        PictureFormat format;
     };
     const Filter filters[] = {
-        {QStringLiteral("Изображение PNG (*.png)"), QStringLiteral("png")},
-        {QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("svg")},
-        {QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf")},
+        {QStringLiteral("Изображение PNG (*.png)"), PictureFormat::Png},
+        {QStringLiteral("Рисунок SVG (*.svg)"), PictureFormat::Svg},
+        {QStringLiteral("Документ PDF (*.pdf)"), PictureFormat::Pdf},
     };
     QFileDialog dialog(parent, QStringLiteral("Сохранить изображение"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The program asks about replacing once it knows the name it will write and that it may.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList names;
     for (const Filter& filter : filters)
         names << filter.text;
     dialog.setNameFilters(names);
-    const QString suggestedSuffix = QFileInfo(suggestedPath).suffix().toLower();
+    const std::optional<PictureFormat> suggestedFormat = PictureFormatOfFileName(suggestedPath.toStdString());
     for (const Filter& filter : filters) {
-        if (filter.suffix == suggestedSuffix)
+        if (filter.format == suggestedFormat)
             dialog.selectNameFilter(filter.text);
     }
     dialog.selectFile(suggestedPath);
     FitDetailColumnsToTheirTexts(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    QString chosen = dialog.selectedFiles().constFirst();
-    // A name typed without a picture's extension gets the one of the format chosen in the list.
-    if (!PictureFormatOfFileName(chosen.toStdString())) {
-        for (const Filter& filter : filters) {
-            if (filter.text == dialog.selectedNameFilter())
-                chosen += u'.' + filter.suffix;
-        }
+    TForm1::SaveDialogAnswer answer{dialog.selectedFiles().constFirst()};
+    for (const Filter& filter : filters) {
+        if (filter.text == dialog.selectedNameFilter())
+            answer.type = filter.format;
     }
-    return chosen;
+    return answer;
+}
+
+bool AskToReplace(QWidget* parent, const QString& path)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Сохранить изображение"),
+                    QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(QFileInfo(path).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    // The name is the user's, shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Заменить"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Отмена"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
@@ -262,6 +275,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
     , OpenDialog1(ShowOpenDialog)
     , m_saveDialog(ShowSaveDialog)
+    , m_replaceQuestion(AskToReplace)
 {
     applyFormDesign();
     createChart();
@@ -510,6 +524,7 @@ void TForm1::loadFilePath(const std::filesystem::path& file)
     // The dialog shows the name as text; bytes that are no text show as replacement characters.
     m_lastPath = QFile::decodeName(QByteArray::fromStdString(file.string()));
     m_lastFile = file;
+    m_lastFileIdentity = IdentityOfFile(file);
     try {
         loadStatistics(file);
     } catch (const std::exception& e) {
@@ -588,22 +603,51 @@ void TForm1::saveImage()
                            : !m_lastPath.isEmpty()   ? statistics.absolutePath()
                                                      : QDir::homePath();
     const QString baseName = m_lastPath.isEmpty() ? QStringLiteral("chart") : statistics.completeBaseName();
-    std::optional<QString> chosen;
-    try {
-        chosen = m_saveDialog ? m_saveDialog(this, QDir(folder).filePath(baseName + u'.' + m_saveSuffix)) : std::nullopt;
-        if (!chosen)
+    QString suggested = QDir(folder).filePath(baseName + u'.' + m_saveSuffix);
+    // The statistics file as it was loaded and as its name leads now.
+    std::vector<FileIdentity> protectedFiles;
+    for (const std::optional<FileIdentity>& identity : {m_lastFileIdentity, m_lastFile.empty() ? std::nullopt : IdentityOfFile(m_lastFile)}) {
+        if (identity)
+            protectedFiles.push_back(*identity);
+    }
+    for (;;) {
+        std::optional<SaveDialogAnswer> answer;
+        try {
+            answer = m_saveDialog ? m_saveDialog(this, suggested) : std::nullopt;
+        } catch (const std::exception& e) {
+            showErrorReport(e);
             return;
-        const QFileInfo out(*chosen);
-        m_saveFolder = out.absolutePath();
-        const std::optional<PictureFormat> format = PictureFormatOfFileName(chosen->toStdString());
-        if (!format)
-            throw std::runtime_error(("The picture's name must end in .png, .svg or .pdf, not \"" + out.fileName() + "\"").toLocal8Bit().toStdString());
-        m_saveSuffix = out.suffix().toLower();
-        const PictureSize size{Chart1->width(), Chart1->height()};
-        SavePicture(Chart1->picture(), *format, size, Chart1->devicePixelRatioF(), LocalFilePath(*chosen),
-                    m_lastFile);
-    } catch (const std::exception& e) {
-        showErrorReport(e);
+        }
+        if (!answer)
+            return;
+        const SavedPictureName name = NameForSavedPicture(answer->path, answer->type);
+        suggested = name.path;
+        if (!name.format) {
+            showErrorReport(UnsupportedPictureNameText(name.path));
+            continue;
+        }
+        const std::filesystem::path out = LocalFilePath(name.path);
+        bool exists = false;
+        try {
+            exists = CheckOutputTarget(out, protectedFiles);
+        } catch (const OutputError& refusal) {
+            showErrorReport(SaveRefusalText(name.path, refusal));
+            return;
+        }
+        if (exists && m_replaceQuestion && !m_replaceQuestion(this, name.path))
+            continue;
+        m_saveFolder = QFileInfo(name.path).absolutePath();
+        m_saveSuffix = ExtensionOf(*name.format);
+        try {
+            SavePicture(Chart1->picture(), *name.format, {Chart1->width(), Chart1->height()}, Chart1->devicePixelRatioF(),
+                        out, protectedFiles);
+        } catch (const OutputError& refusal) {
+            showErrorReport(SaveRefusalText(name.path, refusal));
+        } catch (const std::exception&) {
+            // Drawing the picture fails only where its memory cannot be had.
+            showErrorReport(SaveOutOfMemoryText(name.path));
+        }
+        return;
     }
 }
 

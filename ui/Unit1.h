@@ -3,6 +3,7 @@
 #include "logic/WorkingLines.h"
 #include "ui/DisplayText.h"
 #include "ui/ErrorReport.h"
+#include "ui/PictureFile.h"
 #include "ui/StatisticsChart.h"
 
 #include <QString>
@@ -32,8 +33,14 @@ public:
     // Asks for a file to load, given the path chosen last; nothing means the user cancelled.
     using OpenDialog = std::function<std::optional<QString>(QWidget* parent, const QString& lastPath)>;
     // Asks where to save the chart's picture, suggesting `suggestedPath`; nothing means the user
-    // cancelled. The name returned ends in .png, .svg or .pdf.
-    using SaveDialog = std::function<std::optional<QString>(QWidget* parent, const QString& suggestedPath)>;
+    // cancelled. The answer is the name as typed and the type chosen in the dialog's list.
+    struct SaveDialogAnswer {
+        QString path;
+        PictureFormat type = PictureFormat::Png;
+    };
+    using SaveDialog = std::function<std::optional<SaveDialogAnswer>(QWidget* parent, const QString& suggestedPath)>;
+    // Asks whether the existing file `path` may be replaced.
+    using ReplaceQuestion = std::function<bool(QWidget* parent, const QString& path)>;
     // Shows a failure's text to the user.
     using ErrorReport = std::function<void(const QString& text)>;
 
@@ -44,6 +51,7 @@ public:
     void setOpenDialog(OpenDialog dialog) { OpenDialog1 = std::move(dialog); }
     void setErrorReport(ErrorReport report) { m_errorReport = std::move(report); }
     void setSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    void setReplaceQuestion(ReplaceQuestion question) { m_replaceQuestion = std::move(question); }
 
     // Asks for a file with the load dialog, then loads the file chosen.
     void Button1Click();
@@ -60,8 +68,9 @@ public:
     void SpeedButton2Click();
     void FormActivate();
     // Asks where to save the chart as the screen shows it (PNG at the screen's pixel density, SVG
-    // or PDF), then saves it; a failure goes to the error report. The folder chosen is offered
-    // again for the rest of the run.
+    // or PDF), then saves it; a failure goes to the error report. A name that cannot be written
+    // is refused before the replace question, which the program asks itself; a name with another
+    // extension offers the dialog again. The folder chosen is offered again for the rest of the run.
     void saveImage();
 
     char decimalSeparator() const { return m_decimalSeparator; }
@@ -112,9 +121,12 @@ private:
 
     ErrorReport m_errorReport;
     SaveDialog m_saveDialog;
+    ReplaceQuestion m_replaceQuestion;
     QString m_lastPath;
-    // The file loaded last as the file system names it; the save never writes over it.
+    // The file loaded last as the file system names it, and that file as it was when loaded: the
+    // save never writes over it.
     std::filesystem::path m_lastFile;
+    std::optional<FileIdentity> m_lastFileIdentity;
     QString m_saveFolder;
     QString m_saveSuffix = QStringLiteral("png");
     std::filesystem::path m_fileToLoadOnceShown;

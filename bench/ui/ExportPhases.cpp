@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     phases.mark("drawing");
     const QByteArray png = EncodeChartPng(image);
     phases.mark("encode PNG");
-    WriteFileWhole(out, png);
+    WriteOutputFile(out, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), {});
     phases.mark("write the file");
     return 0;
 }

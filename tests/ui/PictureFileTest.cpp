@@ -100,8 +100,7 @@ TEST(PictureFormats, SvgIsTextAndVectors)
 TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
 {
     TemporaryDirectory directory;
-    const fs::path pdf = directory.path() / "chart.pdf";
-    WriteFileWhole(pdf, ExampleAs(PictureFormat::Pdf));
+    const fs::path pdf = directory.write("chart.pdf", ExampleAs(PictureFormat::Pdf).toStdString());
     QProcess pdftoppm;
     pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
                                                 QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
@@ -121,76 +120,18 @@ TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
     EXPECT_NEAR(double(pageColumns.size()), double(pngColumns.size()), 4);
 }
 
-TEST(PictureFile, WritingReplacesWholeOrNotAtAll)
-{
-    TemporaryDirectory directory;
-    const fs::path out = directory.write("chart.png", "old");
-    ::chmod(out.c_str(), 0640);
-    WriteFileWhole(out, QByteArray("new"));
-    EXPECT_EQ(ReadWholeFile(out), "new");
-    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms(0640)) << "a replaced file keeps its permissions";
-
-    // Through a link: the link stays and the file it leads to is replaced.
-    fs::create_symlink("chart.png", directory.path() / "link.png");
-    WriteFileWhole(directory.path() / "link.png", QByteArray("newer"));
-    EXPECT_TRUE(fs::is_symlink(directory.path() / "link.png"));
-    EXPECT_EQ(ReadWholeFile(out), "newer");
-
-    // A folder that cannot be written in: the old file stays and nothing is left beside it.
-    if (::geteuid() != 0) {
-        ::chmod(directory.path().c_str(), 0500);
-        EXPECT_THROW(WriteFileWhole(out, QByteArray("lost")), std::runtime_error);
-        ::chmod(directory.path().c_str(), 0700);
-        EXPECT_EQ(ReadWholeFile(out), "newer");
-    }
-    try {
-        WriteFileWhole(directory.path() / "no-folder" / "chart.png", QByteArray("x"));
-        ADD_FAILURE() << "a missing folder was written into";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot write file \"" + (directory.path() / "no-folder/chart.png").string() + "\". No such file or directory");
-    }
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"chart.png", "link.png"}));
-}
-
-TEST(PictureFile, TargetsThatMustNotBeReplaced)
-{
-    TemporaryDirectory directory;
-    const fs::path input = directory.write("stats.txt", "1 $ 2\n");
-    const fs::path other = directory.write("other.png", "x");
-    fs::create_symlink("stats.txt", directory.path() / "link.png");
-    ::mkfifo((directory.path() / "fifo.png").c_str(), 0600);
-    const std::pair<fs::path, PictureTarget> cases[] = {
-        {directory.path() / "new.png", PictureTarget::Writable},
-        {other, PictureTarget::Writable},
-        {input, PictureTarget::IsTheStatisticsFile},
-        {directory.path() / "." / "stats.txt", PictureTarget::IsTheStatisticsFile},
-        {directory.path() / "link.png", PictureTarget::IsTheStatisticsFile},
-        {directory.path() / "fifo.png", PictureTarget::NotARegularFile},
-        {directory.path(), PictureTarget::NotARegularFile},
-        {"/dev/null", PictureTarget::NotARegularFile},
-    };
-    for (const auto& [out, expected] : cases) {
-        SCOPED_TRACE(out.string());
-        EXPECT_EQ(CheckPictureTarget(out, input), expected);
-    }
-}
-
 TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
 {
     TemporaryDirectory directory;
     const fs::path statistics = directory.write("stats.txt", ReadWholeFile(EXAMPLES_DIR "/earnings.txt"));
     LineSeries series;
     const ChartPicture chart = LoadStatisticsPicture(series, statistics, DotSeparators());
+    const FileIdentity protectedFiles[] = {*IdentityOfFile(statistics)};
     const std::pair<const char*, PictureFormat> formats[] = {
         {"chart.png", PictureFormat::Png}, {"chart.svg", PictureFormat::Svg}, {"chart.pdf", PictureFormat::Pdf}};
     for (const auto& [name, format] : formats) {
         SCOPED_TRACE(name);
-        SavePicture(chart, format, {400, 300}, 2, directory.path() / name, statistics);
+        SavePicture(chart, format, {400, 300}, 2, directory.path() / name, protectedFiles);
         const std::string bytes = ReadWholeFile(directory.path() / name);
         const char* start = format == PictureFormat::Png ? "\x89PNG" : format == PictureFormat::Svg ? "<?xml" : "%PDF";
         EXPECT_EQ(bytes.rfind(start, 0), 0u);
@@ -208,9 +149,9 @@ TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
     for (const auto& [out, reason] : refused) {
         SCOPED_TRACE(out.string());
         try {
-            SavePicture(chart, PictureFormat::Png, {400, 300}, 1, out, statistics);
+            SavePicture(chart, PictureFormat::Png, {400, 300}, 1, out, protectedFiles);
             ADD_FAILURE() << "saved";
-        } catch (const std::runtime_error& e) {
+        } catch (const OutputError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + out.lexically_normal().string() + "\". " + reason);
         }
     }

@@ -1,0 +1,240 @@
+// The one writer of every picture: what it replaces, where links lead it, and that a failure at
+// any step leaves the old file as it was and nothing beside it.
+#include "output/OutputFile.h"
+
+#include "tests/support/ReadWholeFile.h"
+#include "tests/support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a folder holds: each name with its kind and a regular file's bytes.
+std::vector<std::string> Listing(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::string line = entry.path().filename().string();
+        if (entry.is_symlink())
+            line += " -> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            line += ": " + ReadWholeFile(entry.path());
+        names.push_back(line);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReasonOf(const fs::path& out, int error)
+{
+    return "Cannot write file \"" + out.string() + "\". " + std::strerror(error);
+}
+
+int Mode(const fs::path& file)
+{
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return static_cast<int>(status.st_mode & 07777);
+}
+
+TEST(OutputFile, AFailureAtAnyStepLeavesTheOldFileAndNothingBeside)
+{
+    using Calls = OutputSystemCalls;
+    const struct {
+        const char* step;
+        void (*breakStep)(Calls&);
+        int error;
+    } steps[] = {
+        {"temporary creation", [](Calls& c) { c.openUnnamed = [](int) { return errno = EMFILE, -1; }; }, EMFILE},
+        {"named temporary creation",
+         [](Calls& c) {
+             c.openUnnamed = [](int) { return errno = EOPNOTSUPP, -1; };
+             c.openNamed = [](int, const char*) { return errno = EDQUOT, -1; };
+         },
+         EDQUOT},
+        {"naming the temporary", [](Calls& c) { c.link = [](int, int, const char*) { return errno = EMLINK, -1; }; }, EMLINK},
+        {"write", [](Calls& c) { c.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; }; }, ENOSPC},
+        {"sync", [](Calls& c) { c.syncData = [](int) { return errno = EIO, -1; }; }, EIO},
+        {"rename", [](Calls& c) { c.rename = [](int, const char*, const char*, unsigned) { return errno = EXDEV, -1; }; }, EXDEV},
+        {"folder sync", [](Calls& c) { c.syncFolder = [](int) { return errno = EIO, -1; }; }, EIO},
+    };
+    // Each step fails once on the way to an unnamed temporary and once to a named one, replacing a
+    // file and making a new one.
+    for (const bool unnamed : {true, false}) {
+        for (const bool replacing : {true, false}) {
+            for (const auto& step : steps) {
+                // A named temporary has its name from the start.
+                if (!unnamed && step.breakStep == steps[2].breakStep)
+                    continue;
+                SCOPED_TRACE(std::string(step.step) + (unnamed ? ", unnamed" : ", named") + (replacing ? ", replacing" : ", new"));
+                TemporaryDirectory directory;
+                const fs::path out = directory.path() / "chart.png";
+                if (replacing) {
+                    directory.write("chart.png", "old");
+                    ::chmod(out.c_str(), 0640);
+                }
+                const std::vector<std::string> before = Listing(directory.path());
+                Calls calls = SystemOutputCalls();
+                if (!unnamed)
+                    calls.openUnnamed = [](int) { return errno = EOPNOTSUPP, -1; };
+                step.breakStep(calls);
+                try {
+                    WriteOutputFile(out, "new", {}, calls);
+                    ADD_FAILURE() << "written";
+                } catch (const OutputError& e) {
+                    EXPECT_EQ(e.reason(), OutputError::Reason::System);
+                    EXPECT_EQ(std::string(e.what()), ReasonOf(out, step.error));
+                }
+                EXPECT_EQ(Listing(directory.path()), before);
+                if (replacing) {
+                    EXPECT_EQ(Mode(out), 0640);
+                }
+            }
+        }
+    }
+}
+
+TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        OutputSystemCalls calls = SystemOutputCalls();
+        if (!unnamed)
+            calls.openUnnamed = [](int) { return errno = EOPNOTSUPP, -1; };
+        TemporaryDirectory directory;
+        const fs::path out = directory.write("chart.png", "old");
+        ::chmod(out.c_str(), 0604);
+        // Where the user may set the owner (as root), a file of another user stays that user's.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+        }
+        WriteOutputFile(out, "new", {}, calls);
+        EXPECT_EQ(Listing(directory.path()), std::vector<std::string>{"chart.png: new"});
+        EXPECT_EQ(Mode(out), 0604);
+        if (root) {
+            struct stat status {};
+            ::stat(out.c_str(), &status);
+            EXPECT_EQ(status.st_uid, 65534u);
+            EXPECT_EQ(status.st_gid, 65534u);
+        }
+    }
+}
+
+TEST(OutputFile, LinksAreFollowedAsTheShellFollowsThem)
+{
+    TemporaryDirectory directory;
+    const fs::path& d = directory.path();
+    const fs::path statistics = directory.write("stats.txt", "1 $ 2\n");
+    const std::vector<FileIdentity> protectedFiles{*IdentityOfFile(statistics)};
+    fs::create_directory(d / "sub");
+    directory.write("sub/old.png", "old");
+    fs::create_symlink("sub/old.png", d / "to-old.png");
+    fs::create_symlink("to-old.png", d / "to-link.png");
+    fs::create_symlink("sub/new.png", d / "dangling.png");
+    fs::create_symlink("nowhere/new.png", d / "into-missing.png");
+    fs::create_symlink("loop-b.png", d / "loop-a.png");
+    fs::create_symlink("loop-a.png", d / "loop-b.png");
+    fs::create_symlink("stats.txt", d / "to-stats.png");
+    fs::create_symlink("../stats.txt", d / "sub" / "up.png");
+    const struct {
+        const char* row;
+        const char* out;
+        std::optional<OutputError::Reason> refused;
+        int error;
+        const char* written;  // The file that holds the picture afterwards.
+    } cases[] = {
+        {"a link's file is replaced", "to-old.png", {}, 0, "sub/old.png"},
+        {"through a link to a link", "to-link.png", {}, 0, "sub/old.png"},
+        {"a dangling link gets its file", "dangling.png", {}, 0, "sub/new.png"},
+        {"a link into a missing folder", "into-missing.png", OutputError::Reason::System, ENOENT, nullptr},
+        {"a loop", "loop-a.png", OutputError::Reason::System, ELOOP, nullptr},
+        {"a link to the statistics file", "to-stats.png", OutputError::Reason::IsProtected, 0, nullptr},
+        {"a relative link from another folder", "sub/up.png", OutputError::Reason::IsProtected, 0, nullptr},
+        {"the statistics file itself", "stats.txt", OutputError::Reason::IsProtected, 0, nullptr},
+        {"a folder", "sub", OutputError::Reason::NotARegularFile, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::vector<std::string> before = Listing(d);
+        const std::vector<std::string> subBefore = Listing(d / "sub");
+        try {
+            WriteOutputFile(d / c.out, "picture", protectedFiles);
+            EXPECT_FALSE(c.refused) << "written";
+        } catch (const OutputError& e) {
+            EXPECT_EQ(std::optional(e.reason()), c.refused) << e.what();
+            if (c.error != 0) {
+                EXPECT_EQ(e.systemError(), c.error);
+            }
+        }
+        // Every link is left as it was; only the file written changes.
+        EXPECT_EQ(Listing(d), before);
+        if (c.written != nullptr) {
+            EXPECT_EQ(ReadWholeFile(d / c.written), "picture");
+        } else {
+            EXPECT_EQ(Listing(d / "sub"), subBefore);
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(statistics), "1 $ 2\n");
+}
+
+TEST(OutputFile, EveryLegalNameCanBeWritten)
+{
+    TemporaryDirectory directory;
+    const std::string longest = std::string(251, 'n') + ".png";
+    WriteOutputFile(directory.path() / longest, "picture", {});
+    EXPECT_EQ(ReadWholeFile(directory.path() / longest), "picture");
+    WriteOutputFile(directory.path() / longest, "again", {});
+    EXPECT_EQ(Listing(directory.path()), std::vector<std::string>{longest + ": again"});
+    try {
+        WriteOutputFile(directory.path() / ("n" + longest), "picture", {});
+        ADD_FAILURE() << "a name of 256 bytes was written";
+    } catch (const OutputError& e) {
+        EXPECT_EQ(e.systemError(), ENAMETOOLONG);
+    }
+}
+
+TEST(OutputFile, TargetsAreCheckedBeforeAnythingIsDrawn)
+{
+    TemporaryDirectory directory;
+    const fs::path input = directory.write("stats.txt", "1 $ 2\n");
+    const std::vector<FileIdentity> protectedFiles{*IdentityOfFile(input)};
+    const fs::path other = directory.write("other.png", "x");
+    fs::create_symlink("stats.txt", directory.path() / "link.png");
+    ::mkfifo((directory.path() / "fifo.png").c_str(), 0600);
+    using Reason = OutputError::Reason;
+    const std::pair<fs::path, std::optional<Reason>> cases[] = {
+        {directory.path() / "new.png", std::nullopt},
+        {other, std::nullopt},
+        {input, Reason::IsProtected},
+        {directory.path() / "." / "stats.txt", Reason::IsProtected},
+        {directory.path() / "link.png", Reason::IsProtected},
+        {directory.path() / "fifo.png", Reason::NotARegularFile},
+        {directory.path(), Reason::NotARegularFile},
+        {"/dev/null", Reason::NotARegularFile},
+        {directory.path() / "missing" / "new.png", Reason::System},
+    };
+    for (const auto& [out, expected] : cases) {
+        SCOPED_TRACE(out.string());
+        std::optional<Reason> refused;
+        try {
+            EXPECT_EQ(CheckOutputTarget(out, protectedFiles), out == other);
+        } catch (const OutputError& e) {
+            refused = e.reason();
+        }
+        EXPECT_EQ(refused, expected);
+    }
+}
+
+}  // namespace
