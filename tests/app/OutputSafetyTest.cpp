@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,8 +23,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,14 +39,30 @@ namespace fs = std::filesystem;
 
 struct Outcome {
     int exitCode = -1;
+    int signal = 0;  // The signal that ended the program, if one did.
     std::string out;
     std::string err;
 };
 
-// Runs the program in `directory` with the C locale, no display and the environment changes
-// asked for (a value of nothing removes the variable).
-Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& arguments,
-            const std::map<std::string, std::optional<std::string>>& changes = {})
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// How a run differs from a plain one.
+struct RunOptions {
+    Environment changes{};  // A value of nothing removes the variable.
+    // Standard output opened with these flags on this file instead of a fresh file of the test's.
+    std::string standardOutput{};
+    int standardOutputFlags = O_WRONLY;
+    // Resource limits (RLIMIT_FSIZE, RLIMIT_AS) and their values.
+    std::vector<std::pair<int, rlim_t>> limits{};
+    // The user and group to run as, if not the test's own.
+    std::optional<std::pair<uid_t, gid_t>> user{};
+    // Held at this pause point (see PausePoint.cpp) while `atPause` acts.
+    std::string pauseAt{};
+    std::function<void(pid_t)> atPause{};
+};
+
+// Runs the program in `directory` with the C locale, no display and the changes asked for.
+Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& arguments, const RunOptions& options = {})
 {
     std::map<std::string, std::optional<std::string>> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -53,7 +74,20 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
         environment.erase(name);
     environment["LC_ALL"] = "C";
     environment["XDG_RUNTIME_DIR"] = (directory / ".runtime").string();
-    for (const auto& [name, value] : changes)
+    int pausePipe[2] = {-1, -1};
+    int resumePipe[2] = {-1, -1};
+    if (!options.pauseAt.empty()) {
+        if (::pipe(pausePipe) != 0 || ::pipe(resumePipe) != 0) {
+            ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+            return {};
+        }
+        environment["LD_PRELOAD"] = PAUSE_POINT;
+        environment["QUELLBROOK_PAUSE_AT"] = options.pauseAt;
+        environment["QUELLBROOK_PAUSE_FDS"] = std::to_string(pausePipe[1]) + "," + std::to_string(resumePipe[0]);
+        // Under the address sanitizer, which would rather be loaded first.
+        environment["ASAN_OPTIONS"] = environment["ASAN_OPTIONS"].value_or("") + ":verify_asan_link_order=0";
+    }
+    for (const auto& [name, value] : options.changes)
         environment[name] = value;
     std::vector<std::string> flat;
     for (const auto& [name, value] : environment)
@@ -71,29 +105,62 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
     argv.push_back(nullptr);
 
     TemporaryDirectory streams;
-    const std::string outFile = (streams.path() / "out").string();
+    const std::string outFile = options.standardOutput.empty() ? (streams.path() / "out").string() : options.standardOutput;
+    const int outFlags = options.standardOutput.empty() ? O_WRONLY | O_CREAT | O_TRUNC : options.standardOutputFlags;
     const std::string errFile = (streams.path() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string here = fs::current_path().string();
-    fs::current_path(directory);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, PROGRAM, &actions, nullptr, argv.data(), envp.data());
-    fs::current_path(here);
-    posix_spawn_file_actions_destroy(&actions);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(outFile.c_str(), outFlags | O_CLOEXEC, 0600);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (options.user) {
+        ::fchown(err, options.user->first, options.user->second);
+        ::chown(streams.path().c_str(), options.user->first, options.user->second);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only calls that are safe between fork and exec.
+        if (::chdir(directory.c_str()) != 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0
+            || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(126);
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            ::setrlimit(static_cast<__rlimit_resource>(resource), &limit);
+        }
+        if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->second) != 0 || ::setuid(options.user->first) != 0))
+            ::_exit(126);
+        ::execve(PROGRAM, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(in);
+    ::close(out);
+    ::close(err);
     Outcome outcome;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << PROGRAM << ": " << std::strerror(spawned);
+    if (child < 0) {
+        ADD_FAILURE() << "cannot start " << PROGRAM << ": " << std::strerror(errno);
         return outcome;
     }
+    if (!options.pauseAt.empty()) {
+        ::close(pausePipe[1]);
+        ::close(resumePipe[0]);
+        // The program writes one byte once it is held; it never comes if the pause point is missed.
+        char byte = 0;
+        if (::read(pausePipe[0], &byte, 1) == 1) {
+            options.atPause(child);
+        } else {
+            ADD_FAILURE() << "the program never reached " << options.pauseAt;
+        }
+        // The program may have ended by now: a write to its pipe is then no reason to end the test.
+        const sighandler_t before = ::signal(SIGPIPE, SIG_IGN);
+        (void)::write(resumePipe[1], &byte, 1);
+        ::signal(SIGPIPE, before);
+        ::close(pausePipe[0]);
+        ::close(resumePipe[1]);
+    }
     int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << "the program ended by a signal: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ::waitpid(child, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadWholeFile(outFile);
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (options.standardOutput.empty())
+        outcome.out = ReadWholeFile(outFile);
     outcome.err = ReadWholeFile(errFile);
     return outcome;
 }
@@ -194,6 +261,7 @@ TEST_F(OutputSafety, APictureNeverReplacesWhatItMustNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome result = RunProgram(m_dir.path(), c.arguments);
+        EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.substr(0, c.errStart.size()), c.errStart);
@@ -234,7 +302,7 @@ TEST_F(OutputSafety, NamesReachTheFileSystemAsTheirBytes)
 
 TEST_F(OutputSafety, ASuccessfulRunIsQuietAndAPipeGetsThePicture)
 {
-    const std::map<std::string, std::optional<std::string>> noRuntimeDir{{"XDG_RUNTIME_DIR", std::nullopt}};
+    const RunOptions noRuntimeDir{.changes = {{"XDG_RUNTIME_DIR", std::nullopt}}};
     const Outcome toFile = RunProgram(m_dir.path(), {"--export-png", "chart.png", "x.txt"}, noRuntimeDir);
     EXPECT_EQ(toFile.exitCode, 0);
     EXPECT_EQ(toFile.err, "");
@@ -256,11 +324,193 @@ TEST_F(OutputSafety, AWindowWithNoUsableDisplaySaysWhyInOneLine)
     };
     for (const auto& environment : cases) {
         SCOPED_TRACE(environment.empty() ? "nothing set" : environment.begin()->first);
-        const Outcome result = RunProgram(m_dir.path(), {"x.txt"}, environment);
+        const Outcome result = RunProgram(m_dir.path(), {"x.txt"}, {.changes = environment});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(CountLines(result.err), 1) << result.err;
         EXPECT_EQ(result.err.rfind("quellbrook-statistics: ", 0), 0u) << result.err;
     }
+}
+
+// The names left in `directory` that a write may have made: none but a temporary of the known prefix.
+std::vector<std::string> Strays(const fs::path& directory, const std::set<std::string>& expected)
+{
+    std::vector<std::string> strays;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name != ".runtime" && !expected.contains(name))
+            strays.push_back(name);
+    }
+    return strays;
+}
+
+TEST_F(OutputSafety, ALinkToTheStatisticsFileMadeDuringTheLoadIsRefused)
+{
+    fs::copy_file(path("x.txt"), path("out.png"));
+    fs::resize_file(path("out.png"), 10);
+    const std::string statistics = ReadWholeFile(path("x.txt"));
+    // Once the file is open and the target was checked, the picture's name is made a link to it.
+    const Outcome result = RunProgram(m_dir.path(), {"--export", "out.png", "x.txt"},
+                                      {.pauseAt = "open:x.txt", .atPause = [&](pid_t) {
+                                           fs::remove(path("out.png"));
+                                           fs::create_symlink("x.txt", path("out.png"));
+                                       }});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "quellbrook-statistics: The picture would replace the statistics file \"" + m_dir.path().string()
+                              + "/out.png\"\nTry 'quellbrook-statistics --help' for more.\n");
+    EXPECT_EQ(ReadWholeFile(path("x.txt")), statistics);
+    EXPECT_EQ(fs::read_symlink(path("out.png")), "x.txt");
+    EXPECT_EQ(Strays(m_dir.path(), {"x.txt", "s.png", "out.png"}), std::vector<std::string>{});
+}
+
+TEST_F(OutputSafety, StandardOutputThatIsTheStatisticsFileIsRefused)
+{
+    fs::create_symlink("x.txt", path("stdout-link"));
+    const std::string statistics = ReadWholeFile(path("x.txt"));
+    const std::pair<const char*, RunOptions> cases[] = {
+        {">>", {.standardOutput = path("x.txt"), .standardOutputFlags = O_WRONLY | O_APPEND}},
+        {"<>", {.standardOutput = path("x.txt"), .standardOutputFlags = O_RDWR}},
+        {"a link", {.standardOutput = path("stdout-link"), .standardOutputFlags = O_WRONLY | O_APPEND}},
+    };
+    for (const auto& [row, options] : cases) {
+        SCOPED_TRACE(row);
+        const Outcome result = RunProgram(m_dir.path(), {"--export", "-", "x.txt"}, options);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "quellbrook-statistics: Standard output is the statistics file \"" + m_dir.path().string()
+                                  + "/x.txt\": the picture would replace it.\nTry 'quellbrook-statistics --help' for more.\n");
+        EXPECT_EQ(ReadWholeFile(path("x.txt")), statistics);
+    }
+}
+
+TEST_F(OutputSafety, LinksAndLongNames)
+{
+    fs::create_symlink("made.png", path("dangling.png"));
+    fs::create_symlink("nowhere/made.png", path("into-missing.png"));
+    fs::create_symlink("loop-b.png", path("loop-a.png"));
+    fs::create_symlink("loop-a.png", path("loop-b.png"));
+    const std::string full = m_dir.path().string() + "/";
+    const std::string longest = std::string(251, 'n') + ".png";
+    struct Case {
+        const char* row;
+        std::string out;
+        int exitCode;
+        std::string err;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"a dangling link gets its file", "dangling.png", 0, "", "made.png"},
+        {"a link into a missing folder", "into-missing.png", 1,
+         "Cannot write file \"" + full + "into-missing.png\". No such file or directory.\n", nullptr},
+        {"a loop", "loop-a.png", 1, "Cannot write file \"" + full + "loop-a.png\". Too many levels of symbolic links.\n", nullptr},
+        {"a name of 255 bytes", longest, 0, "", longest.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string before = Describe(m_dir.path());
+        const Outcome result = RunProgram(m_dir.path(), {"--export", c.out, "x.txt"});
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        if (c.written != nullptr) {
+            EXPECT_TRUE(IsPng(ReadWholeFile(path(c.written))));
+        } else {
+            EXPECT_EQ(Describe(m_dir.path()), before);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(path("dangling.png")));
+}
+
+TEST_F(OutputSafety, ASignalDuringTheWriteLeavesNoPartialFile)
+{
+    const struct {
+        const char* row;
+        const char* pauseAt;
+        int signal;
+        bool temporaryMayStay;  // Only a kill after the temporary has its name leaves it.
+    } cases[] = {
+        {"TERM while the bytes reach the disk", "fdatasync", SIGTERM, false},
+        {"TERM before the rename", "renameat2", SIGTERM, false},
+        {"HUP before the rename", "renameat2", SIGHUP, false},
+        {"KILL while the bytes reach the disk", "fdatasync", SIGKILL, false},
+        {"KILL before the rename", "renameat2", SIGKILL, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        m_dir.write("out.png", "old");
+        const Outcome result = RunProgram(m_dir.path(), {"--export", "out.png", "x.txt"},
+                                          {.pauseAt = c.pauseAt, .atPause = [&](pid_t child) { ::kill(child, c.signal); }});
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(ReadWholeFile(path("out.png")), "old");
+        const std::vector<std::string> strays = Strays(m_dir.path(), {"x.txt", "s.png", "out.png"});
+        EXPECT_LE(strays.size(), c.temporaryMayStay ? 1u : 0u);
+        for (const std::string& stray : strays) {
+            EXPECT_EQ(stray.rfind(".quellbrook-", 0), 0u) << stray;
+            fs::remove(path(stray));
+        }
+    }
+}
+
+TEST_F(OutputSafety, LimitsEndInOneLine)
+{
+    m_dir.write("out.png", "old");
+    const std::string before = Describe(m_dir.path());
+    const Outcome fileSize = RunProgram(m_dir.path(), {"--export", "out.png", "x.txt"}, {.limits = {{RLIMIT_FSIZE, 4096}}});
+    EXPECT_EQ(fileSize.signal, 0);
+    EXPECT_EQ(fileSize.exitCode, 1);
+    EXPECT_EQ(fileSize.err, "Cannot write file \"" + m_dir.path().string() + "/out.png\". File too large.\n");
+    EXPECT_EQ(Describe(m_dir.path()), before);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves more address space than any such limit allows.
+    const Outcome memory = RunProgram(m_dir.path(), {"--export", "out.png", "--size", "16384x16384", "x.txt"},
+                                      {.limits = {{RLIMIT_AS, rlim_t(768) << 20}}});
+    EXPECT_EQ(memory.signal, 0);
+    EXPECT_EQ(memory.exitCode, 1);
+    EXPECT_EQ(memory.err, "Not enough memory for a picture of 16384x16384 pixels.\n");
+    EXPECT_EQ(Describe(m_dir.path()), before);
+#endif
+
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Outcome full = RunProgram(m_dir.path(), {option}, {.standardOutput = "/dev/full"});
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.err, "quellbrook-statistics: Cannot write the output. No space left on device.\n");
+    }
+}
+
+TEST_F(OutputSafety, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    std::optional<std::pair<uid_t, gid_t>> user;
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr)
+            GTEST_SKIP() << "running as root, and there is no user 'nobody' to try as";
+        user = {nobody->pw_uid, nobody->pw_gid};
+        fs::permissions(m_dir.path(), fs::perms::all);
+    }
+    const fs::path target = m_dir.write("ro.png", "old");
+    ::chmod(target.c_str(), 0444);
+    if (user) {
+        ASSERT_EQ(::chown(target.c_str(), user->first, user->second), 0);
+    }
+    const std::string before = Describe(m_dir.path());
+    const Outcome result = RunProgram(m_dir.path(), {"--export", "ro.png", "x.txt"},
+                                      {.changes = {{"XDG_RUNTIME_DIR", std::nullopt}}, .user = user});
+    if (result.exitCode == 126 || result.exitCode == 127)
+        GTEST_SKIP() << "the program cannot be started as the user 'nobody' from this folder";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Cannot write file \"" + target.string() + "\". Permission denied.\n");
+    EXPECT_EQ(Describe(m_dir.path()), before);
+}
+
+TEST_F(OutputSafety, EveryFailureIsOneLine)
+{
+    const Outcome usage = RunProgram(m_dir.path(), {"--export", "a\nb\x1b.jpg", "x.txt"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_EQ(usage.err, "quellbrook-statistics: The picture's name must end in .png, .svg or .pdf, not \"a\\nb\\x1b.jpg\"\n"
+                         "Try 'quellbrook-statistics --help' for more.\n");
+    const Outcome missing = RunProgram(m_dir.path(), {"--summary", "c\nd.txt"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "Cannot open file \"" + m_dir.path().string() + "/c\\nd.txt\". No such file or directory.\n");
 }
 
 }  // namespace
