@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,8 +57,28 @@ void drawAxes(QPainter& painter, const ChartLayout& layout, double textHeight)
     }
 }
 
+// SVG and PDF keep what is drawn as shapes; every other device here is an image of pixels.
+bool isVectorDevice(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine != nullptr && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf);
+}
+
 void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio)
 {
+    if (isVectorDevice(painter)) {
+        // A polyline per run of at most four points a page pixel: filled pixel columns would each
+        // be an element of their own, and a picture of a million points would take a gigabyte.
+        const std::vector<QPolygonF> runs = buildThinnedLine(series, layout.bottomMap, layout.leftMap, QRectF(layout.plot));
+        painter.save();
+        painter.setClipRect(layout.plot);
+        painter.setPen(QPen(Qt::red, 1));
+        painter.setBrush(Qt::NoBrush);
+        for (const QPolygonF& run : runs)
+            painter.drawPolyline(run);
+        painter.restore();
+        return;
+    }
     // One device pixel per column.
     painter.save();
     painter.setClipRect(layout.plot);
@@ -68,7 +89,7 @@ void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& la
         painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
     painter.restore();
     // Without a clip the painter fills these straight into the image, which keeps a million points
-    // fast; on a vector device they are rectangles.
+    // fast.
     const QColor lineColour(Qt::red);
     for (const QRectF& fill : path.fills)
         painter.fillRect(fill, lineColour);

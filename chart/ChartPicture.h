@@ -38,8 +38,8 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
 
 // Draws the background, grid, axes, line, legend and title, in that order, from `layout`.
 // `devicePixelRatio` is the target's device pixels per logical pixel: the line is decimated to one
-// device pixel per column. On a vector device (QSvgGenerator, QPdfWriter) the line stays paths and
-// filled rectangles and the texts stay text.
+// device pixel per column. On a vector device (QSvgGenerator, QPdfWriter) the texts stay text and
+// the line is polylines of at most four points a pixel column of the page (see thinnedPoints()).
 void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio);
 
 // The whole picture in a new image of `size` times `devicePixelRatio` device pixels, in `format`.
