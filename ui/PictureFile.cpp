@@ -3,6 +3,7 @@
 #include "chart/ChartPicture.h"
 #include "memory/HugePageBuffer.h"
 #include "ui/PngEncoder.h"
+#include "ui/VectorPageSize.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -129,7 +130,7 @@ QByteArray EncodeSvg(const ChartPicture& chart, PictureSize size)
     svg.setResolution(PixelsPerInch);
     svg.setTitle(chart.title);
     PaintChart(chart, size, svg);
-    return bytes;
+    return WithSvgSizeInPixels(bytes, QSize(size.width, size.height));
 }
 
 QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
@@ -144,7 +145,7 @@ QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
     pdf.setTitle(chart.title);
     pdf.setCreator(QStringLiteral("quellbrook-statistics"));
     PaintChart(chart, size, pdf);
-    return bytes;
+    return WithPdfPageInPixels(bytes, QSize(size.width, size.height));
 }
 
 }  // namespace
