@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,12 +87,28 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     return -1;
 }
 
-// Vector devices: one device pixel is one pixel of the page, so the line keeps one point per column.
+[[noreturn]] void FailForMemory(PictureSize size)
+{
+    throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width) + "x"
+                             + std::to_string(size.height) + " pixels");
+}
+
+// Vector devices: one device pixel is one pixel of the page, so the line keeps at most four points
+// a column. What the picture needs of memory beyond Qt's own text of it is had before the painter
+// starts: a failed allocation inside the painting would leave Qt's engine half-way, and ending it
+// then is no safe way out.
 void PaintChart(const ChartPicture& chart, PictureSize size, QPaintDevice& device)
 {
-    const ChartLayout layout = layoutPicture(chart, QSize(size.width, size.height), &device);
+    std::optional<ChartLayout> layout;
+    std::vector<QPolygonF> line;
+    try {
+        layout = layoutPicture(chart, QSize(size.width, size.height), &device);
+        line = vectorLine(chart, *layout);
+    } catch (const std::bad_alloc&) {
+        FailForMemory(size);
+    }
     QPainter painter(&device);
-    drawChart(painter, chart, layout, 1);
+    drawChart(painter, chart, *layout, 1, &line);
 }
 
 QByteArray EncodePng(const ChartPicture& chart, PictureSize size, double devicePixelRatio)
@@ -130,7 +148,11 @@ QByteArray EncodeSvg(const ChartPicture& chart, PictureSize size)
     svg.setResolution(PixelsPerInch);
     svg.setTitle(chart.title);
     PaintChart(chart, size, svg);
-    return WithSvgSizeInPixels(bytes, QSize(size.width, size.height));
+    try {
+        return WithSvgSizeInPixels(bytes, QSize(size.width, size.height));
+    } catch (const std::bad_alloc&) {
+        FailForMemory(size);
+    }
 }
 
 QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
@@ -145,7 +167,11 @@ QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
     pdf.setTitle(chart.title);
     pdf.setCreator(QStringLiteral("quellbrook-statistics"));
     PaintChart(chart, size, pdf);
-    return WithPdfPageInPixels(bytes, QSize(size.width, size.height));
+    try {
+        return WithPdfPageInPixels(bytes, QSize(size.width, size.height));
+    } catch (const std::bad_alloc&) {
+        FailForMemory(size);
+    }
 }
 
 }  // namespace
