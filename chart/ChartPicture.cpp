@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,6 +57,24 @@ void drawAxes(QPainter& painter, const ChartLayout& layout, double textHeight)
     }
 }
 
+// SVG and PDF keep what is drawn as shapes; every other device here is an image of pixels.
+bool isVectorDevice(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine != nullptr && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf);
+}
+
+void drawVectorLine(QPainter& painter, const std::vector<QPolygonF>& runs, const ChartLayout& layout)
+{
+    painter.save();
+    painter.setClipRect(layout.plot);
+    painter.setPen(QPen(Qt::red, 1));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPolygonF& run : runs)
+        painter.drawPolyline(run);
+    painter.restore();
+}
+
 void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio)
 {
     // One device pixel per column.
@@ -68,7 +87,7 @@ void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& la
         painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
     painter.restore();
     // Without a clip the painter fills these straight into the image, which keeps a million points
-    // fast; on a vector device they are rectangles.
+    // fast.
     const QColor lineColour(Qt::red);
     for (const QRectF& fill : path.fills)
         painter.fillRect(fill, lineColour);
@@ -121,7 +140,17 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
                        picture.leftRange, size, metricsFor(picture.font, device), picture.separators, picture.title);
 }
 
-void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio)
+std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout)
+{
+    // A polyline per run of at most four points a page pixel: filled pixel columns would each be an
+    // element of their own, and a picture of a million points would take a gigabyte.
+    if (picture.series == nullptr)
+        return {};
+    return buildThinnedLine(*picture.series, layout.bottomMap, layout.leftMap, QRectF(layout.plot));
+}
+
+void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio,
+               const std::vector<QPolygonF>* line)
 {
     painter.save();
     painter.fillRect(QRect(QPoint(0, 0), layout.size), picture.background);
@@ -129,7 +158,9 @@ void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout
     // Grid first, so the line lies over it.
     drawGrid(painter, layout);
     drawAxes(painter, layout, QFontMetricsF(picture.font, painter.device()).height());
-    if (picture.series != nullptr)
+    if (isVectorDevice(painter))
+        drawVectorLine(painter, line != nullptr ? *line : vectorLine(picture, layout), layout);
+    else if (picture.series != nullptr)
         drawLine(painter, *picture.series, layout, devicePixelRatio);
     drawLegend(painter, layout);
     drawTitle(painter, layout, picture.titleFont);

@@ -7,8 +7,11 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPolygonF>
 #include <QSize>
 #include <QString>
+
+#include <vector>
 
 class LineSeries;
 class QPaintDevice;
@@ -36,11 +39,17 @@ struct ChartPicture {
 // `device`, or at the screen's resolution when `device` is null.
 ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device = nullptr);
 
+// The line as a vector device draws it: polylines of at most four points a pixel column of the page
+// (see buildThinnedLine()). Made before a painter starts, a failed allocation (std::bad_alloc) leaves
+// no picture half-drawn.
+std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout);
+
 // Draws the background, grid, axes, line, legend and title, in that order, from `layout`.
 // `devicePixelRatio` is the target's device pixels per logical pixel: the line is decimated to one
-// device pixel per column. On a vector device (QSvgGenerator, QPdfWriter) the line stays paths and
-// filled rectangles and the texts stay text.
-void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio);
+// device pixel per column. On a vector device (QSvgGenerator, QPdfWriter) the texts stay text and
+// the line is `line` from vectorLine(), or made here when null.
+void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio,
+               const std::vector<QPolygonF>* line = nullptr);
 
 // The whole picture in a new image of `size` times `devicePixelRatio` device pixels, in `format`.
 // The image is null when its memory cannot be had.

@@ -182,6 +182,84 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
     return path;
 }
 
+namespace {
+
+// The first point in [first, last) whose Y is `value`, the smallest (or largest) Y there: a binary
+// search on the running minimum (or maximum), which the series' block summaries give in logarithmic
+// time, so a column of a million points costs little more than one of ten.
+std::size_t firstPointWithExtreme(const LineSeries& series, std::size_t first, std::size_t last, double value,
+                                  bool lowest)
+{
+    std::size_t low = first;
+    std::size_t high = last - 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const auto [min, max] = series.yMinMax(first, middle + 1);
+        if ((lowest ? min : max) == value)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+}
+
+std::vector<std::size_t> thinnedPoints(const LineSeries& series, const ScaleMap& bottomMap, const QRectF& clip)
+{
+    std::vector<std::size_t> kept;
+    if (series.count() < 2)
+        return kept;
+    const PointSpan points = visiblePoints(series, bottomMap, clip.adjusted(-1, -1, 1, 1));
+    if (points.end == 0)
+        return kept;
+    // At most four points a column, and the one either side.
+    kept.reserve(std::min(points.end - points.first, 4 * static_cast<std::size_t>(std::max(0.0, clip.width())) + 16));
+    std::size_t i = points.first;
+    while (i < points.end) {
+        const long double column = std::floor(bottomMap.toPixel(series.x(i)) - clip.left());
+        const std::size_t next =
+            std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, points.end, clip.left() + column + 1));
+        const std::size_t last = next - 1;
+        std::size_t ofColumn[] = {i, i, i, last};
+        if (next - i > 2) {
+            const auto [min, max] = series.yMinMax(i, next);
+            ofColumn[1] = firstPointWithExtreme(series, i, next, min, true);
+            ofColumn[2] = firstPointWithExtreme(series, i, next, max, false);
+            if (ofColumn[1] > ofColumn[2])
+                std::swap(ofColumn[1], ofColumn[2]);
+        }
+        for (const std::size_t index : ofColumn) {
+            if (kept.empty() || kept.back() != index)
+                kept.push_back(index);
+        }
+        i = next;
+    }
+    return kept;
+}
+
+std::vector<QPolygonF> buildThinnedLine(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
+                                        const QRectF& clip)
+{
+    std::vector<QPolygonF> runs;
+    const std::vector<std::size_t> kept = thinnedPoints(series, bottomMap, clip);
+    const QRectF grown = clip.adjusted(-1, -1, 1, 1);
+    const auto at = [&](std::size_t i) {
+        return Point{bottomMap.toPixel(series.x(i)), leftMap.toPixel(series.y(i))};
+    };
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+        const std::optional<QLineF> line = clipSegment(at(kept[k - 1]), at(kept[k]), grown);
+        if (!line)
+            continue;
+        // A segment that starts where the run ends goes on with it; one cut at its start begins a new run.
+        if (runs.empty() || runs.back().back() != line->p1())
+            runs.emplace_back(QPolygonF{line->p1()});
+        if (runs.back().back() != line->p2())
+            runs.back().append(line->p2());
+    }
+    return runs;
+}
+
 std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, double left, double columnWidthPx)
 {
     std::vector<QRectF> columns;

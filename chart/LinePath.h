@@ -3,6 +3,7 @@
 #include "chart/ScaleMap.h"
 
 #include <QLineF>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <vector>
@@ -23,6 +24,19 @@ struct LinePath {
 };
 LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
                        const QRectF& clip, double columnWidthPx);
+
+// The points a vector device (SVG, PDF) draws of the series within `clip`, as indices in the series'
+// order: where several points fall in one pixel column, only the column's first, lowest, highest and
+// last point, so the line looks the same and a picture's size grows with its width, not with the
+// number of points. Columns are whole pixels of the page counted from `clip`'s left; only the
+// visible X range is walked, with one point either side so the line runs out through the edges.
+// Fewer than two points draw nothing.
+std::vector<std::size_t> thinnedPoints(const LineSeries& series, const ScaleMap& bottomMap, const QRectF& clip);
+
+// The line of thinnedPoints() in pixels, cut into the runs that lie within `clip` grown by a pixel:
+// one polyline each, so no huge coordinate reaches the device.
+std::vector<QPolygonF> buildThinnedLine(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
+                                        const QRectF& clip);
 
 // One pixel column's stroke, in device pixels: rows topRow..bottomRow-1 of column `column`.
 struct ColumnStroke {

@@ -3,6 +3,7 @@
 #include "chart/ChartPicture.h"
 #include "memory/HugePageBuffer.h"
 #include "ui/PngEncoder.h"
+#include "ui/VectorPageSize.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -12,8 +13,10 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 
 namespace {
@@ -29,12 +32,28 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-// Vector devices: one device pixel is one pixel of the page, so the line keeps one point per column.
+[[noreturn]] void FailForMemory(PictureSize size)
+{
+    throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width) + "x"
+                             + std::to_string(size.height) + " pixels");
+}
+
+// Vector devices: one device pixel is one pixel of the page, so the line keeps at most four points
+// a column. What the picture needs of memory beyond Qt's own text of it is had before the painter
+// starts: a failed allocation inside the painting would leave Qt's engine half-way, and ending it
+// then is no safe way out.
 void PaintChart(const ChartPicture& chart, PictureSize size, QPaintDevice& device)
 {
-    const ChartLayout layout = layoutPicture(chart, QSize(size.width, size.height), &device);
+    std::optional<ChartLayout> layout;
+    std::vector<QPolygonF> line;
+    try {
+        layout = layoutPicture(chart, QSize(size.width, size.height), &device);
+        line = vectorLine(chart, *layout);
+    } catch (const std::bad_alloc&) {
+        FailForMemory(size);
+    }
     QPainter painter(&device);
-    drawChart(painter, chart, layout, 1);
+    drawChart(painter, chart, *layout, 1, &line);
 }
 
 QByteArray EncodePng(const ChartPicture& chart, PictureSize size, double devicePixelRatio)
@@ -74,7 +93,11 @@ QByteArray EncodeSvg(const ChartPicture& chart, PictureSize size)
     svg.setResolution(PixelsPerInch);
     svg.setTitle(chart.title);
     PaintChart(chart, size, svg);
-    return bytes;
+    try {
+        return WithSvgSizeInPixels(bytes, QSize(size.width, size.height));
+    } catch (const std::bad_alloc&) {
+        FailForMemory(size);
+    }
 }
 
 QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
@@ -89,7 +112,11 @@ QByteArray EncodePdf(const ChartPicture& chart, PictureSize size)
     pdf.setTitle(chart.title);
     pdf.setCreator(QStringLiteral("quellbrook-statistics"));
     PaintChart(chart, size, pdf);
-    return bytes;
+    try {
+        return WithPdfPageInPixels(bytes, QSize(size.width, size.height));
+    } catch (const std::bad_alloc&) {
+        FailForMemory(size);
+    }
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ struct Picture {
 // What an SVG holds, element by element.
 struct SvgContent {
     QStringList texts;
-    int redStrokes = 0;  // Elements drawn with a red pen: the joined segments.
-    int redFills = 0;    // Elements filled red: the column strokes.
+    int redStrokes = 0;  // Elements drawn with a red pen: the line's runs and the legend's symbols.
+    QList<int> redPolylinePoints;  // The points of each of those that is a polyline, in order.
+    int redFills = 0;    // Elements filled red.
     int images = 0;
 };
 
@@ -61,8 +62,11 @@ SvgContent readSvg(const QByteArray& svg)
             content.texts.push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         else if (xml.name() == u"image")
             ++content.images;
-        else if ((xml.name() == u"polyline" || xml.name() == u"path") && stroke == u"#ff0000")
+        else if ((xml.name() == u"polyline" || xml.name() == u"path") && stroke == u"#ff0000") {
             ++content.redStrokes;
+            const QString points = xml.attributes().value(QStringLiteral("points")).toString();
+            content.redPolylinePoints.push_back(int(points.split(u' ', Qt::SkipEmptyParts).size()));
+        }
         else if ((xml.name() == u"rect" || xml.name() == u"path") && fill == u"#ff0000")
             ++content.redFills;
     }
@@ -105,7 +109,8 @@ TEST(ChartPicture, DrawsIntoAnImageWithoutAnyWidget)
 TEST(ChartPicture, StaysVectorInAnSvg)
 {
     const QSize size(640, 400);
-    // Few points draw joined segments; far more points than columns draw filled column strokes.
+    // Few points or far more points than columns: the line is polylines either way, of at most four
+    // points a pixel column, never a rectangle a pixel.
     for (const std::size_t count : {std::size_t(6), std::size_t(20'000)}) {
         SCOPED_TRACE(count);
         Picture picture(count);
@@ -113,11 +118,20 @@ TEST(ChartPicture, StaysVectorInAnSvg)
         EXPECT_EQ(svg.images, 0) << "nothing is rasterised";
         EXPECT_TRUE(svg.texts.contains(QStringLiteral("Заголовок графика")));
         EXPECT_TRUE(svg.texts.contains(QStringLiteral("0"))) << "the first point's label is text";
-        EXPECT_GT(svg.redStrokes, 0);
-        if (count > 1000)
-            EXPECT_GT(svg.redFills, 100) << "one rectangle a column or a run of pixels";
-        else
-            EXPECT_EQ(svg.redFills, 0);
+        EXPECT_EQ(svg.redFills, 0);
+        // The line comes first, as one run: it lies on the plot. The legend's symbols follow.
+        const ChartLayout layout = layoutPicture(picture.picture, size);
+        ASSERT_EQ(svg.redStrokes, 1 + int(layout.legendRows.size()));
+        ASSERT_EQ(svg.redPolylinePoints.size(), svg.redStrokes);
+        const int linePoints = svg.redPolylinePoints.front();
+        const int plotWidth = layout.plot.width();
+        if (count < std::size_t(plotWidth)) {
+            EXPECT_EQ(linePoints, int(count));
+        } else {
+            // The zig-zag's every column has its lowest and highest point, and at most four are kept.
+            EXPECT_GE(linePoints, 2 * plotWidth);
+            EXPECT_LE(linePoints, 4 * (plotWidth + 2));
+        }
     }
 }
 

@@ -116,6 +116,84 @@ TEST(BuildLinePath, APlotShorterThanOnePixelFillsItsOneRow)
     }
 }
 
+TEST(ThinnedPoints, KeepEachColumnsFirstLowestHighestAndLastInOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> xs;
+        std::vector<double> ys;
+        AxisRange bottom;  // Mapped onto the plot's 100 pixels.
+        std::vector<std::size_t> kept;
+    };
+    const AxisRange pixels{0, 100};
+    const Case cases[] = {
+        {"one_column_lowest_before_highest", {50, 50.1, 50.2, 50.3, 50.4, 50.5}, {5, 2, 8, 1, 9, 6}, pixels, {0, 3, 4, 5}},
+        {"one_column_highest_before_lowest", {50, 50.2, 50.4, 50.6, 50.8}, {5, 9, 1, 6, 4}, pixels, {0, 1, 2, 4}},
+        {"a_repeated_extreme_keeps_its_first", {50, 50.1, 50.2, 50.3, 50.4, 50.5}, {5, 1, 9, 1, 9, 6}, pixels, {0, 1, 2, 5}},
+        {"extremes_at_the_ends_are_kept_once", {50, 50.3, 50.6, 50.9}, {1, 5, 3, 9}, pixels, {0, 3}},
+        {"points_across_columns", {10, 10.5, 20, 20.2, 20.4, 20.6, 20.8, 30}, {0, 1, 5, 3, 7, 2, 4, 0}, pixels,
+         {0, 1, 2, 4, 5, 6, 7}},
+        // x 4 and 5 lie on the plot's edges, a hundred pixels apart: one point either side is kept.
+        {"only_the_visible_range_and_one_either_side", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+         {4, 5}, {3, 4, 5, 6}},
+        {"a_single_point_draws_nothing", {50}, {1}, pixels, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineSeries series;
+        for (std::size_t i = 0; i < c.xs.size(); ++i)
+            series.append(c.xs[i], c.ys[i], u"");
+        EXPECT_EQ(thinnedPoints(series, ScaleMap(c.bottom, 0, 100), Plot), c.kept);
+    }
+}
+
+TEST(ThinnedPoints, ManyPointsAColumnAgreeWithAWalkOverEachColumn)
+{
+    // Hundreds of points a column, so the lowest and highest are found through the block summaries.
+    LineSeries series;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-1000, 1000);
+    const std::size_t points = 37'000;
+    for (std::size_t i = 0; i < points; ++i)
+        series.append(double(i), std::round(value(random)), u"");
+    const ScaleMap bottom({0, double(points - 1)}, 0, 100);
+    std::vector<std::size_t> expected;
+    std::size_t first = 0;
+    while (first < points) {
+        const long double column = std::floor(bottom.toPixel(double(first)));
+        std::size_t end = first;
+        std::size_t lowest = first;
+        std::size_t highest = first;
+        for (; end < points && std::floor(bottom.toPixel(double(end))) == column; ++end) {
+            lowest = series.y(end) < series.y(lowest) ? end : lowest;
+            highest = series.y(end) > series.y(highest) ? end : highest;
+        }
+        for (const std::size_t kept : {first, std::min(lowest, highest), std::max(lowest, highest), end - 1})
+            if (expected.empty() || expected.back() != kept)
+                expected.push_back(kept);
+        first = end;
+    }
+    const std::vector<std::size_t> kept = thinnedPoints(series, bottom, Plot);
+    EXPECT_LE(kept.size(), 4u * 101);
+    EXPECT_EQ(kept, expected);
+}
+
+TEST(BuildThinnedLine, SplitsIntoRunsWhereTheLineLeavesThePlot)
+{
+    // The middle point lies far below the plot: the line runs out through the bottom and back in.
+    LineSeries series;
+    for (const double y : {50.0, 50.0, -1e6, 50.0, 50.0})
+        series.append(series.count(), y, u"");
+    const std::vector<QPolygonF> runs = buildThinnedLine(series, ScaleMap({0, 4}, 0, 100), ScaleMap({0, 100}, 100, 0), Plot);
+    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs[0].size(), 3);
+    ASSERT_EQ(runs[1].size(), 3);
+    EXPECT_EQ(runs[0].front(), QPointF(0, 50));
+    EXPECT_EQ(runs[0].back().y(), 101) << "out through the bottom of the plot grown by a pixel";
+    EXPECT_EQ(runs[1].front().y(), 101);
+    EXPECT_EQ(runs[1].back(), QPointF(100, 50));
+}
+
 TEST(FillsForStrokes, CoverExactlyTheStrokesPixelsEitherWay)
 {
     std::mt19937 random(3);

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -97,17 +99,25 @@ TEST(PictureFormats, SvgIsTextAndVectors)
     EXPECT_TRUE(svg.contains(R"(stroke-dasharray="1,1" stroke-dashoffset="0" stroke-width="1" stroke-linecap="butt")"));
 }
 
-TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
+// The page `pdf` renders to at 96 dots an inch, as pdftoppm draws it.
+QImage RenderedPdfPage(const QByteArray& pdf)
 {
     TemporaryDirectory directory;
-    const fs::path pdf = directory.write("chart.pdf", ExampleAs(PictureFormat::Pdf).toStdString());
+    const fs::path file = directory.write("chart.pdf", pdf.toStdString());
     QProcess pdftoppm;
     pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
-                                                QStringLiteral("-singlefile"), QString::fromStdString(pdf.string()),
+                                                QStringLiteral("-singlefile"), QString::fromStdString(file.string()),
                                                 QString::fromStdString((directory.path() / "page").string())});
-    ASSERT_TRUE(pdftoppm.waitForFinished(60000));
-    ASSERT_EQ(pdftoppm.exitCode(), 0) << pdftoppm.readAllStandardError().toStdString();
-    const QImage page((directory.path() / "page.png").c_str());
+    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm: " << pdftoppm.readAllStandardError().toStdString();
+        return {};
+    }
+    return QImage((directory.path() / "page.png").c_str());
+}
+
+TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
+{
+    const QImage page = RenderedPdfPage(ExampleAs(PictureFormat::Pdf));
     ASSERT_EQ(page.size(), QSize(1280, 800));
     const QImage png = QImage::fromData(ExampleAs(PictureFormat::Png), "PNG");
     const std::vector<int> pageColumns = RedColumns(page);
@@ -118,6 +128,56 @@ TEST(PictureFormats, PdfDrawsTheLineWhereThePngDoes)
     EXPECT_NEAR(pageColumns.front(), pngColumns.front(), 2);
     EXPECT_NEAR(pageColumns.back(), pngColumns.back(), 2);
     EXPECT_NEAR(double(pageColumns.size()), double(pngColumns.size()), 4);
+}
+
+// Whether every object the cross-reference table lists starts where it says: a reader repairs a
+// wrong table without a word, so rendering alone would not show it.
+bool CrossReferencesHold(const QByteArray& pdf)
+{
+    const qsizetype table = pdf.lastIndexOf("\nxref\n");
+    const QRegularExpressionMatch start =
+        QRegularExpression(QStringLiteral("startxref\\s+(\\d+)")).match(QString::fromLatin1(pdf));
+    if (table < 0 || !start.hasMatch() || start.captured(1).toLongLong() != table + 1)
+        return false;
+    const QList<QByteArray> lines = pdf.mid(table + 6).split('\n');
+    const QList<QByteArray> range = lines.value(0).split(' ');
+    const int count = range.value(1).toInt();
+    for (int object = 1; object < count; ++object) {
+        const qsizetype offset = lines.value(1 + object).left(10).toLongLong();
+        if (!pdf.mid(offset).startsWith(QByteArray::number(object) + " 0 obj"))
+            return false;
+    }
+    return count > 1;
+}
+
+TEST(PictureFormats, VectorPagesHaveExactlyTheAskedSize)
+{
+    // A pixel is three quarters of a point: 333 pixels are 249.75 points, which whole points
+    // would round up, and 3 pixels 2.25, which they would round down. The drawing's top stays at
+    // the rounded page's top, so the box's bottom moves by what the rounding added.
+    struct Case {
+        PictureSize size;
+        const char* mediaBox;
+    };
+    const Case cases[] = {
+        {{1280, 800}, "/MediaBox [0 0 960 600"},
+        {{333, 777}, "/MediaBox [0 0.25 249.75 583"},
+        {{3, 2}, "/MediaBox [0 0.5 2.25 2"},
+    };
+    for (const Case& c : cases) {
+        const QSize size(c.size.width, c.size.height);
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QByteArray svg = ExampleAs(PictureFormat::Svg, c.size);
+        QSvgRenderer renderer(svg);
+        ASSERT_TRUE(renderer.isValid());
+        EXPECT_EQ(renderer.defaultSize(), size);
+        EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), size));
+
+        const QByteArray pdf = ExampleAs(PictureFormat::Pdf, c.size);
+        EXPECT_TRUE(pdf.contains(c.mediaBox)) << pdf.mid(pdf.indexOf("/MediaBox"), 40).toStdString();
+        EXPECT_TRUE(CrossReferencesHold(pdf));
+        EXPECT_EQ(RenderedPdfPage(pdf).size(), size);
+    }
 }
 
 TEST(PictureFile, SavingWritesEachFormatAndRefusesWhatItMustNot)
