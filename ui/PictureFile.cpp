@@ -67,8 +67,7 @@ QByteArray EncodePng(const ChartPicture& chart, PictureSize size, double deviceP
     try {
         pixelMemory.emplace(bytesPerLine * static_cast<std::size_t>(pixels.height()));
     } catch (const std::bad_alloc&) {
-        throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width) + "x"
-                                 + std::to_string(size.height) + " pixels");
+        FailForMemory(size);
     }
     QImage image(static_cast<uchar*>(pixelMemory->data()), pixels.width(), pixels.height(),
                  static_cast<qsizetype>(bytesPerLine), QImage::Format_RGB32);
