@@ -2,9 +2,9 @@
 
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
-#include "ui/Batch.h"
-#include "ui/ErrorReport.h"
-#include "ui/RegionalSettings.h"
+#include "batch/Batch.h"
+#include "batch/ErrorReport.h"
+#include "batch/RegionalSettings.h"
 #include "output/OutputFile.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/Display.h"
 #include "output/OutputFile.h"
 
 #include <functional>
@@ -11,10 +12,6 @@
 // The modes that open no window. Each prints its failure as the error report's text on standard
 // error and returns the exit status: 0 done, 1 the file or the output failed, 2 a wrong command
 // line that only the file system could tell (the picture would replace the statistics file).
-
-// Exit statuses shared by every mode.
-inline constexpr int ExitFailure = 1;
-inline constexpr int ExitUsage = 2;
 
 // Sets the C heap up for a short run that ends when its output is out: called first, before any
 // thread starts. Blocks of up to 32 MiB come from one heap, which grows in steps of 16 MiB and is

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PictureFile.h"
+#include "batch/PictureFormat.h"
 
 #include <string>
 #include <vector>

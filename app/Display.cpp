@@ -4,19 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace {
-
-constexpr const char* WindowProgramName = "quellbrook-statistics-window";
 
 int g_failureStatus = 1;
 QByteArray* g_firstReason = nullptr;
@@ -62,6 +53,13 @@ bool HasDisplay()
     return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
 }
 
+int ReportNoDisplay()
+{
+    std::fputs("quellbrook-statistics: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n",
+               stderr);
+    return ExitFailure;
+}
+
 PlatformFailureGuard::PlatformFailureGuard(int failureStatus)
 {
     g_failureStatus = failureStatus;
@@ -79,31 +77,4 @@ PlatformFailureGuard::~PlatformFailureGuard()
 void SilenceQtNotes()
 {
     g_batchHandler = qInstallMessageHandler(DropNotes);
-}
-
-int StartTheWindowProgram(char* argv[])
-{
-    // Next to this program first, where a build tree has both; then where an installed tree has it,
-    // found from this program's folder.
-    std::error_code unknown;
-    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", unknown).parent_path();
-    if (unknown) {
-        std::fprintf(stderr, "quellbrook-statistics: cannot start the window: %s\n", unknown.message().c_str());
-        return 1;
-    }
-    const std::string candidates[] = {
-        (folder / WindowProgramName).string(),
-        (folder / QUELLBROOK_WINDOW_PROGRAM_DIR_FROM_BIN / WindowProgramName).lexically_normal().string(),
-    };
-    const std::string* tried = nullptr;
-    int failure = ENOENT;
-    for (const std::string& program : candidates) {
-        ::execv(program.c_str(), argv);
-        tried = &program;
-        failure = errno;
-        if (failure != ENOENT)
-            break;
-    }
-    std::fprintf(stderr, "quellbrook-statistics: cannot start the window: %s: %s\n", tried->c_str(), std::strerror(failure));
-    return 1;
 }

@@ -1,10 +1,17 @@
 #pragma once
 
+// Exit statuses shared by both programs: 0 done, 1 a file, the output or the window failed, 2 a wrong
+// command line.
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
 // Opening the window where no display can be had: one plain line and exit status 1, in place of
 // Qt's stack of plugin messages and an abort.
 
 // Whether anything names a display (or a platform) to open the window on.
 bool HasDisplay();
+// Says in one line that no display is named to open the window on; returns ExitFailure.
+int ReportNoDisplay();
 
 // Until the returned guard ends, a platform that cannot be started (a DISPLAY naming no X server,
 // a QT_QPA_PLATFORM naming no plugin) ends the program with one line on standard error, naming
@@ -20,9 +27,3 @@ public:
 // Qt's warnings and notes (a missing XDG_RUNTIME_DIR, a platform's limits) are left unsaid: a batch
 // run's standard error is for its own failures.
 void SilenceQtNotes();
-
-// Starts the window as the program of its own that holds it, with the same arguments, in place of
-// this process: the program installed beside this one's folder tree, or in the build tree the one
-// next to this one. Returns only when it cannot be started, after one line on standard error, with
-// ExitFailure's status.
-int StartTheWindowProgram(char* argv[]);

@@ -6,10 +6,10 @@
 // Usage: export-phases FILE [OUT.png]
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
-#include "ui/Batch.h"
-#include "ui/PictureFile.h"
-#include "ui/PngEncoder.h"
-#include "ui/RegionalSettings.h"
+#include "batch/Batch.h"
+#include "batch/PictureFile.h"
+#include "batch/PngEncoder.h"
+#include "batch/RegionalSettings.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
-#include "ui/Unit1.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // Draws the window offscreen with a statistics file loaded and saves it as PNG: the picture in the
 // README. Usage: window-screenshot FILE OUT.png [WIDTHxHEIGHT]
-#include "ui/Unit1.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,6 @@
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
@@ -91,7 +90,8 @@ QByteArray drawSvg(const ChartPicture& picture, QSize size)
 
 TEST(ChartPicture, DrawsIntoAnImageWithoutAnyWidget)
 {
-    ASSERT_EQ(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+    // A plain QGuiApplication: this program links no widgets, as the chart's drawing needs none.
+    ASSERT_STREQ(QCoreApplication::instance()->metaObject()->className(), "QGuiApplication");
     Picture few(4);
     const QImage image = renderChart(few.picture, QSize(400, 300), 2);
     ASSERT_EQ(image.size(), QSize(800, 600));

@@ -1,0 +1,66 @@
+#include "batch/Batch.h"
+
+#include "chart/ChartPicture.h"
+#include "chart/LineSeries.h"
+#include "logic/StatisticsLoad.h"
+#include "batch/DisplayText.h"
+#include "batch/StatisticsChart.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <stdexcept>
+#include <string>
+
+QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator)
+{
+    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
+    const SummaryLines texts = FinishLoad(reduced.lines, reduced.figures, decimalSeparator).texts;
+    return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
+}
+
+void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator)
+{
+    // The same points as the window's load; the closing step fails, as the window's error report
+    // does, for a file with no day left.
+    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
+    AppendFigurePoints(series, reduced.lines, reduced.figures, 0, FailedPoint::Throw);
+    FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
+}
+
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators)
+{
+    ChartPicture picture;
+    picture.series = &series;
+    picture.title = ChartTitleText();
+    picture.separators = {separators.chart.decimal, separators.chart.group};
+    picture.background = QGuiApplication::palette().color(QPalette::Button);
+    // The axes scale to the points, as in a freshly opened window.
+    picture.bottomRange = series.xRange();
+    picture.leftRange = series.yRange();
+    return picture;
+}
+
+ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::path& file, const RegionalSeparators& separators)
+{
+    LoadStatisticsPoints(series, file, separators.decimal);
+    return StatisticsPicture(series, separators);
+}
+
+QImage RenderStatisticsFile(const std::filesystem::path& file, QSize size, const RegionalSeparators& separators)
+{
+    LineSeries series;
+    // The chart paints every pixel opaque, so the picture needs no alpha channel.
+    QImage image = renderChart(LoadStatisticsPicture(series, file, separators), size, 1, QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::runtime_error("Not enough memory for a picture of " + std::to_string(size.width()) + "x"
+                                 + std::to_string(size.height()) + " pixels");
+    return image;
+}
+
+QByteArray ExportStatisticsFile(const std::filesystem::path& file, PictureFormat format, PictureSize size,
+                                const RegionalSeparators& separators)
+{
+    LineSeries series;
+    return EncodePicture(LoadStatisticsPicture(series, file, separators), format, size);
+}

@@ -1,0 +1,98 @@
+// The points a load hands the chart in one go, against what a point a line gives.
+#include "chart/LineSeries.h"
+#include "logic/WorkingLines.h"
+#include "batch/StatisticsChart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(AppendFigurePoints, AppendsTheLinesWithAFigureAfterThePointsAlreadyThere)
+{
+    // Windows-1251: C0 C1 are the Cyrillic capitals A and Be, B9 the numero sign.
+    const WorkingLines lines = WorkingLines::fromText("skipped\n7\n\xC0\xC1 3\nword\n8,5\n\xB9");
+    const double none = std::nan("");
+    const std::vector<double> figures{1, 7, 3, none, 8.5, 2};
+    LineSeries series;
+    series.append(0, 40, u"before");
+    AppendFigurePoints(series, lines, figures, 1, FailedPoint::Throw);
+    ASSERT_EQ(series.count(), 5u);
+    const struct {
+        double x;
+        double y;
+        QString label;
+    } expected[] = {
+        {0, 40, QStringLiteral("before")},
+        {1, 7, QStringLiteral("7")},
+        {2, 3, QString::fromUtf8("\u0410\u0411 3")},
+        {3, 8.5, QStringLiteral("8,5")},
+        {4, 2, QString::fromUtf8("\u2116")},
+    };
+    for (std::size_t i = 0; i < series.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(series.x(i), expected[i].x);
+        EXPECT_EQ(series.y(i), expected[i].y);
+        EXPECT_EQ(series.label(i), expected[i].label);
+    }
+    EXPECT_EQ(series.yRange(), (AxisRange{2, 40}));
+}
+
+TEST(AppendFigurePoints, FromBeyondTheLastLineAppendsNothing)
+{
+    const WorkingLines lines = WorkingLines::fromText("1\n2");
+    const std::vector<double> figures{1, 2};
+    LineSeries series;
+    AppendFigurePoints(series, lines, figures, 2, FailedPoint::Skip);
+    EXPECT_TRUE(series.empty());
+}
+
+TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
+{
+    // Enough points that they are written in two parts at once; lines without a figure, Cyrillic
+    // figure texts and points already on the chart move where the parts meet. The figures need not
+    // be what the texts read: the chart takes each as it comes.
+    for (const std::size_t before : {std::size_t(0), std::size_t(3)}) {
+        SCOPED_TRACE(before);
+        std::string text;
+        std::vector<double> figures;
+        for (std::size_t i = 0; i < 150'000; ++i) {
+            const bool noFigure = i % 7 == 3;
+            // Figure texts of 1 to 20 bytes, every fifth with a Cyrillic letter somewhere in it.
+            std::string figureText = std::to_string(i) + std::string(20, '7');
+            figureText.resize(1 + i % 20);
+            if (i % 5 == 0)
+                figureText[i / 5 % figureText.size()] = '\xC0';
+            text += figureText;
+            text += '\n';
+            figures.push_back(noFigure ? std::nan("") : static_cast<double>(i % 1000) + 0.5);
+        }
+        const WorkingLines lines = WorkingLines::fromText(text);
+        LineSeries expected;
+        LineSeries actual;
+        QString labelBuffer;
+        for (std::size_t i = 0; i < before; ++i) {
+            AppendFigurePoint(expected, -1, "x", labelBuffer);
+            AppendFigurePoint(actual, -1, "x", labelBuffer);
+        }
+        for (std::size_t i = 0; i < lines.count(); ++i) {
+            if (!std::isnan(figures[i]))
+                AppendFigurePoint(expected, figures[i], lines.line(i), labelBuffer);
+        }
+        AppendFigurePoints(actual, lines, figures, 0, FailedPoint::Throw);
+        ASSERT_EQ(actual.count(), expected.count());
+        for (std::size_t i = 0; i < actual.count(); ++i) {
+            ASSERT_EQ(actual.y(i), expected.y(i)) << "point " << i;
+            ASSERT_EQ(actual.label(i), expected.label(i)) << "point " << i;
+        }
+        EXPECT_EQ(actual.yRange(), expected.yRange());
+        EXPECT_EQ(actual.xRange(), expected.xRange());
+        EXPECT_EQ(actual.yMinMax(0, actual.count()), expected.yMinMax(0, expected.count()));
+        EXPECT_EQ(actual.yMinMax(1000, 99'000), expected.yMinMax(1000, 99'000));
+    }
+}
+
+}  // namespace
