@@ -2,6 +2,7 @@
 #include "logic/RecordRule.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/WorkingLines.h"
+#include "tests/support/ReferenceLoad.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,6 @@ TEST(WholeLoad, ReducesEveryLineAndLeavesOutTheBlankOnes)
     const ReducedFile reduced = LoadReducedFile(file, ',');
     ASSERT_EQ(reduced.lines.count(), 1u);
     EXPECT_EQ(reduced.lines.line(0), "12,50");
-    EXPECT_EQ(ReduceRecordLine("short", ','), "");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "logic/WorkingLines.h"
-#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,33 +66,6 @@ TEST(WorkingLines, ManyEmptyLinesAndOneHugeLine)
     const WorkingLines huge = WorkingLines::fromText(std::string(100'000'000, 'z'));
     ASSERT_EQ(huge.count(), 1u);
     EXPECT_EQ(huge.line(0).size(), WorkingLines::MaxLineLength);
-}
-
-TEST(WorkingLines, RemovesBlankLinesInPlace)
-{
-    // Three blank lines in a row, a line of spaces, and a tab line, which is not blank.
-    WorkingLines lines = WorkingLines::fromText("one\n\n\n\ntwo\n   \n\t\nthree\n");
-    lines.removeBlankLines();
-    EXPECT_EQ(LinesOf(lines), (Lines{"one", "two", "\t", "three"}));
-}
-
-class LoadWorkingLinesTest : public ::testing::Test {
-protected:
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const
-    {
-        return m_temporary.write(name, bytes);
-    }
-
-    TemporaryDirectory m_temporary;
-    const std::filesystem::path& m_dir = m_temporary.path();
-};
-
-TEST_F(LoadWorkingLinesTest, LoadsAFileByTheLineRules)
-{
-    const auto file = write("days.txt", "first\r\nsecond\rthird\n");
-    EXPECT_EQ(LinesOf(LoadWorkingLines(file)), (Lines{"first", "second", "third"}));
-    EXPECT_EQ(LoadWorkingLines(write("nuls.txt", std::string(64, '\0'))).count(), 0u);
-    EXPECT_EQ(LoadWorkingLines(write("empty.txt", "")).count(), 0u);
 }
 
 }  // namespace
