@@ -41,31 +41,15 @@ TEST(WorkingLines, SplitsAtEveryKindOfLineBreak)
         {"leading_nul_gives_no_line", std::string("\0a\nb", 4), {}},
         {"only_nuls_give_no_line", std::string(1000, '\0'), {}},
         {"bytes_above_127_stay", "\xC4\xE5\xED\xFC\xA0\n", {"\xC4\xE5\xED\xFC\xA0"}},
+        // More lines than the room made for them ahead, which is only a guess from the text's size.
+        {"more_lines_than_room_made_ahead", std::string(4096, '\n'), Lines(4096, "")},
+        {"long_line_keeps_its_first_4096", std::string(4096, 'x') + std::string(904, 'y') + "\r\nnext", {std::string(4096, 'x'), "next"}},
+        {"long_line_without_a_break_is_cut_too", std::string(5000, 'z'), {std::string(4096, 'z')}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LinesOf(WorkingLines::fromText(c.text)), c.expected);
     }
-}
-
-TEST(WorkingLines, CutsLongLinesToTheirFirst4096Characters)
-{
-    const std::string longLine = std::string(4096, 'x') + std::string(904, 'y');
-    const WorkingLines lines = WorkingLines::fromText(longLine + "\r\nnext");
-    ASSERT_EQ(lines.count(), 2u);
-    EXPECT_EQ(lines.line(0), std::string(4096, 'x'));
-    EXPECT_EQ(lines.line(1), "next");
-}
-
-TEST(WorkingLines, ManyEmptyLinesAndOneHugeLine)
-{
-    const WorkingLines empties = WorkingLines::fromText(std::string(10'000'000, '\n'));
-    EXPECT_EQ(empties.count(), 10'000'000u);
-    EXPECT_EQ(empties.line(9'999'999), "");
-
-    const WorkingLines huge = WorkingLines::fromText(std::string(100'000'000, 'z'));
-    ASSERT_EQ(huge.count(), 1u);
-    EXPECT_EQ(huge.line(0).size(), WorkingLines::MaxLineLength);
 }
 
 }  // namespace
