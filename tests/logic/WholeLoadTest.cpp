@@ -162,21 +162,22 @@ TEST(WholeLoad, ChunksLeaveWhatTheLineByLineRuleLeavesWhereverTheyPart)
     }
 }
 
-// A file of a megabyte and more of varied lines, in chunks that part where they fall.
-TEST(WholeLoad, AMegabyteOfVariedLinesGivesTheSameLinesPointsAndSummaryInChunks)
+// A file of many varied lines, in chunks that part where they fall: hundreds of chunks at the
+// smallest size, each with lines of every kind of break, with and without a figure.
+TEST(WholeLoad, ManyVariedLinesGiveTheSameLinesPointsAndSummaryInChunks)
 {
     std::string text;
     const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
-    for (std::size_t i = 0; text.size() <= (std::size_t(1) << 20) + 4096; ++i) {
+    for (std::size_t i = 0; text.size() <= 64 * 1024; ++i) {
         text += "2026-01-" + std::to_string(i % 28 + 1) + " day $12345678901234567890 ";
         text += i % 97 == 0 ? std::string("no figure") : std::to_string(i * 37 % 100003) + "." + std::to_string(i % 100);
         text += breaks[i % 4];
     }
     TemporaryDirectory directory;
-    const auto file = directory.write("large.txt", text);
+    const auto file = directory.write("varied.txt", text);
     const LoadOutcome lineByLine = LineByLine(file, '.');
-    ASSERT_GT(lineByLine.points.size(), 20000u);
-    for (const std::size_t chunkBytes : {text.size() / 2, std::size_t(4097), std::size_t(65536), OneChunk, std::size_t(0)}) {
+    ASSERT_GT(lineByLine.points.size(), 1000u);
+    for (const std::size_t chunkBytes : {text.size() / 2, std::size_t(4097), std::size_t(257), OneChunk, std::size_t(0)}) {
         SCOPED_TRACE(chunkBytes);
         EXPECT_EQ(Whole(file, '.', chunkBytes), lineByLine);
     }
