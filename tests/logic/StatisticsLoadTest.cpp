@@ -1,6 +1,7 @@
 #include "logic/Figures.h"
 #include "logic/RecordRule.h"
 #include "logic/StatisticsLoad.h"
+#include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
 #include "tests/support/ReferenceLoad.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -195,14 +196,22 @@ TEST(WholeLoad, AFileThatCannotBeReadLeavesTheLinesAsTheyWere)
     }
 }
 
-// The record rule leaves a line its figure text; a line it leaves empty is no day.
-TEST(WholeLoad, ReducesEveryLineAndLeavesOutTheBlankOnes)
+// The record rule leaves each line its figure text, whose figure is read and kept with it; a line
+// the rule leaves empty is no day.
+TEST(WholeLoad, ReducesEveryLineKeepsItsFigureAndLeavesOutTheBlankOnes)
 {
     TemporaryDirectory directory;
-    const auto file = directory.write("record.txt", "01.02 $12345678901234567890 12.50 $ \r\nshort\r\n");
+    const auto file = directory.write("record.txt", Utf8ToWindows1251("01.02 $12345678901234567890 12.50 $ \r\nshort\r\n"
+                                                                      "$12345678901234567890 слово\n$12345678901234567890 7\n"));
     const ReducedFile reduced = LoadReducedFile(file, ',');
-    ASSERT_EQ(reduced.lines.count(), 1u);
+    ASSERT_EQ(reduced.lines.count(), 3u);
     EXPECT_EQ(reduced.lines.line(0), "12,50");
+    EXPECT_EQ(reduced.figure(0), 12.5);
+    EXPECT_EQ(reduced.lines.line(1), Utf8ToWindows1251("слово"));
+    EXPECT_EQ(reduced.figure(1), std::nullopt);
+    EXPECT_EQ(reduced.lines.line(2), "7");
+    EXPECT_EQ(reduced.figure(2), 7.0);
+    EXPECT_EQ(FinishLoad(reduced.lines, reduced.figures, ',').summary.Total, 19.5);
 }
 
 }  // namespace
