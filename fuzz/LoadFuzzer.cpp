@@ -7,7 +7,7 @@
 #include "fuzz/SlowFigureReader.h"
 #include "logic/EarningsSummary.h"
 #include "logic/Figures.h"
-#include "logic/RecordRule.h"
+#include "tests/support/ReferenceLoad.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"

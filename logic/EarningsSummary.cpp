@@ -27,11 +27,6 @@ constexpr const char* MoneySuffix = " $";
 
 }  // namespace
 
-void RemoveBlankLines(WorkingLines& lines)
-{
-    lines.removeBlankLines();
-}
-
 EarningsSummary Summarise(double runningTotal, const WorkingLines& lines)
 {
     EarningsSummary summary;

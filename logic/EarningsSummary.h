@@ -18,9 +18,6 @@ struct SummaryLines {
     std::string days;     // "Всего дней <Days>"
 };
 
-// Deletes every blank line (empty, or spaces only); the others keep their order. One pass.
-void RemoveBlankLines(WorkingLines& lines);
-
 // Days is the number of working lines; Average is Total / Days. Throws StatisticsError with
 // "Invalid floating point operation" for 0 / 0 and "Floating point division by zero" for any
 // other total over no days.

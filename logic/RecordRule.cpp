@@ -39,10 +39,3 @@ ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimal
         --out;
     return {static_cast<std::size_t>(first - line), static_cast<std::size_t>(out - first)};
 }
-
-std::string ReduceRecordLine(std::string_view line, char decimalSeparator)
-{
-    std::string text(line);
-    const ReducedSpan reduced = ReduceRecordLineInPlace(text.data(), text.size(), decimalSeparator);
-    return text.substr(reduced.offset, reduced.length);
-}

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 // The record rule: everything up to and including the first dollar sign and the 20 characters
 // after it is dropped (the first 20 characters when there is none), then every other dollar sign;
 // every full stop becomes the decimal separator; bytes 0..32 are trimmed from both ends.
-std::string ReduceRecordLine(std::string_view line, char decimalSeparator);
-
-// The record rule on a line held in a writable buffer. Returns where the figure text now lies:
-// an offset into `line` and a length. Only shortens; never reads outside the span.
+// It works on a line held in a writable buffer and returns where the figure text now lies: an
+// offset into `line` and a length. Only shortens; never reads outside the span.
 struct ReducedSpan {
     std::size_t offset;
     std::size_t length;

@@ -110,9 +110,3 @@ void StatisticsFile::checkNothingAfter() const
 {
     WithFileName(m_file, [&] { CheckNothingAfter(m_fd, m_size); });
 }
-
-void ReadExactly(int fd, char* buffer, std::size_t expectedSize)
-{
-    ReadExactlyAt(fd, buffer, expectedSize, 0);
-    CheckNothingAfter(fd, expectedSize);
-}

@@ -27,8 +27,3 @@ private:
     int m_fd = -1;
     std::size_t m_size = 0;
 };
-
-// Declared for the tests: reads exactly `expectedSize` bytes from the start of `fd` into `buffer`,
-// then checks that the file holds nothing more. Throws StatisticsError (with the reason text only)
-// when the file turned out shorter or longer than expected.
-void ReadExactly(int fd, char* buffer, std::size_t expectedSize);

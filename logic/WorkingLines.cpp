@@ -2,9 +2,7 @@
 
 #include "logic/LineBreaks.h"
 #include "logic/StatisticsError.h"
-#include "logic/StatisticsFile.h"
 
-#include <algorithm>
 #include <cstring>
 
 void WorkingLines::checkCapacity(std::uintmax_t bytes)
@@ -36,24 +34,4 @@ WorkingLines WorkingLines::fromText(HugePageBuffer text, std::size_t size)
     });
     const auto textSize = static_cast<std::size_t>(end - begin);
     return WorkingLines(std::move(text), textSize, std::move(lines));
-}
-
-void WorkingLines::removeBlankLines()
-{
-    const auto isBlank = [this](const Span& span) {
-        const char* text = textData() + span.offset;
-        return std::all_of(text, text + span.length, [](char c) { return c == ' '; });
-    };
-    m_lines.truncate(static_cast<std::size_t>(std::remove_if(m_lines.begin(), m_lines.end(), isBlank) - m_lines.begin()));
-}
-
-WorkingLines LoadWorkingLines(const std::filesystem::path& path)
-{
-    const StatisticsFile file(path);
-    // Read straight into fresh memory: no clearing pass before, and each page is touched first by
-    // the read that fills it.
-    HugePageBuffer text(file.size());
-    file.readAt(static_cast<char*>(text.data()), file.size(), 0);
-    file.checkNothingAfter();
-    return WorkingLines::fromText(std::move(text), file.size());
 }

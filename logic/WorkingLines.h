@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 
 // The lines of the last statistics file loaded, as 8-bit Windows-1251 bytes, indexed from 0.
@@ -59,9 +58,6 @@ public:
     // The whole text the lines lie in.
     std::string_view text() const { return {textData(), m_textSize}; }
 
-    // Deletes every blank line (empty, or spaces only) and keeps the others in order.
-    void removeBlankLines();
-
 private:
     char* textData() const { return static_cast<char*>(m_text.data()); }
 
@@ -69,8 +65,3 @@ private:
     std::size_t m_textSize = 0;
     HugePageArray<Span> m_lines;
 };
-
-// Reads a whole file and splits it into working lines. Throws StatisticsError as StatisticsFile
-// does when the file cannot be read whole. Never blocks on a pipe and never reads more than the
-// file's size said.
-WorkingLines LoadWorkingLines(const std::filesystem::path& file);

@@ -28,22 +28,6 @@ SummaryLines SummaryOf(const std::string& figureTexts, char separator)
     return {Windows1251ToUtf8(texts.average), Windows1251ToUtf8(texts.total), Windows1251ToUtf8(texts.days)};
 }
 
-// Each line's figure is read when the line is reduced and kept with it; the total adds them up.
-TEST(StatisticsLoad, EachLineKeepsTheFigureOfItsOwnText)
-{
-    TemporaryDirectory directory;
-    const auto file = directory.write("three.txt", Utf8ToWindows1251("$12345678901234567890 12.5\n$12345678901234567890 слово\n$12345678901234567890 7\n"));
-    const ReducedFile reduced = LoadReducedFile(file, ',');
-    ASSERT_EQ(reduced.lines.count(), 3u);
-    EXPECT_EQ(reduced.lines.line(0), "12,5");
-    EXPECT_EQ(reduced.lines.line(1), Utf8ToWindows1251("слово"));
-    EXPECT_EQ(reduced.figure(1), std::nullopt);
-    EXPECT_EQ(reduced.figure(0), 12.5);
-    EXPECT_EQ(reduced.lines.line(2), "7");
-    EXPECT_EQ(reduced.figure(2), 7.0);
-    EXPECT_EQ(FinishLoad(reduced.lines, reduced.figures, ',').summary.Total, 19.5);
-}
-
 struct SummaryCase {
     const char* name;
     std::string figureTexts;

@@ -1,4 +1,5 @@
 #include "logic/RecordRule.h"
+#include "tests/support/ReferenceLoad.h"
 
 #include <gtest/gtest.h>
 

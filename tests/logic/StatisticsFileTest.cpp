@@ -1,12 +1,13 @@
 #include "logic/StatisticsFile.h"
 
-#include "logic/WorkingLines.h"
+#include "logic/StatisticsError.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,14 +25,20 @@ protected:
     const std::filesystem::path& m_dir = m_temporary.path();
 };
 
-std::string LoadError(const std::filesystem::path& file)
+// Opens `file`, lets `changeFile` act on it while it is open, then reads it whole as the load does:
+// all its bytes, then nothing after them. Gives the error text, or "(read)" and the bytes.
+std::string LoadError(const std::filesystem::path& file, const std::function<void()>& changeFile = [] { })
 {
     try {
-        LoadWorkingLines(file);
+        const StatisticsFile opened(file);
+        changeFile();
+        std::string bytes(opened.size(), '\0');
+        opened.readAt(bytes.data(), bytes.size(), 0);
+        opened.checkNothingAfter();
+        return "(read) " + bytes;
     } catch (const StatisticsError& e) {
         return e.what();
     }
-    return "(loaded)";
 }
 
 TEST_F(StatisticsFileTest, RefusesWhatCannotBeReadWithTheFullPathAndReason)
@@ -88,24 +95,22 @@ TEST_F(StatisticsFileTest, RefusesAFileLargerThanTheLineStoreBeforeReadingIt)
 
 TEST_F(StatisticsFileTest, AFileThatChangesSizeWhileReadIsRefused)
 {
-    const auto file = write("days.txt", "0123456789");
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    try {
-        char shrunken[20];
-        ReadExactly(fd, shrunken, sizeof shrunken);
-        ADD_FAILURE() << "a shrunken file was read";
-    } catch (const StatisticsError& e) {
-        EXPECT_STREQ(e.what(), "The file became shorter while it was being read");
+    struct Case {
+        const char* name;
+        off_t sizeWhileOpen;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unchanged_is_read_whole", 10, "(read) 0123456789"},
+        {"shrunken", 4, "The file became shorter while it was being read"},
+        {"grown", 11, "The file became longer while it was being read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = write("days.txt", "0123456789");
+        const std::string error = LoadError(file, [&] { ASSERT_EQ(::truncate(file.c_str(), c.sizeWhileOpen), 0); });
+        EXPECT_EQ(error, c.expected.starts_with("(read)") ? c.expected : "Cannot open file \"" + file.string() + "\". " + c.expected);
     }
-    ::lseek(fd, 0, SEEK_SET);
-    char grown[5];
-    EXPECT_THROW(ReadExactly(fd, grown, sizeof grown), StatisticsError);
-    ::lseek(fd, 0, SEEK_SET);
-    std::string whole(10, '\0');
-    ReadExactly(fd, whole.data(), whole.size());
-    EXPECT_EQ(whole, "0123456789");
-    ::close(fd);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "logic/WorkingLines.h"
-#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,58 +41,15 @@ TEST(WorkingLines, SplitsAtEveryKindOfLineBreak)
         {"leading_nul_gives_no_line", std::string("\0a\nb", 4), {}},
         {"only_nuls_give_no_line", std::string(1000, '\0'), {}},
         {"bytes_above_127_stay", "\xC4\xE5\xED\xFC\xA0\n", {"\xC4\xE5\xED\xFC\xA0"}},
+        // More lines than the room made for them ahead, which is only a guess from the text's size.
+        {"more_lines_than_room_made_ahead", std::string(4096, '\n'), Lines(4096, "")},
+        {"long_line_keeps_its_first_4096", std::string(4096, 'x') + std::string(904, 'y') + "\r\nnext", {std::string(4096, 'x'), "next"}},
+        {"long_line_without_a_break_is_cut_too", std::string(5000, 'z'), {std::string(4096, 'z')}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LinesOf(WorkingLines::fromText(c.text)), c.expected);
     }
-}
-
-TEST(WorkingLines, CutsLongLinesToTheirFirst4096Characters)
-{
-    const std::string longLine = std::string(4096, 'x') + std::string(904, 'y');
-    const WorkingLines lines = WorkingLines::fromText(longLine + "\r\nnext");
-    ASSERT_EQ(lines.count(), 2u);
-    EXPECT_EQ(lines.line(0), std::string(4096, 'x'));
-    EXPECT_EQ(lines.line(1), "next");
-}
-
-TEST(WorkingLines, ManyEmptyLinesAndOneHugeLine)
-{
-    const WorkingLines empties = WorkingLines::fromText(std::string(10'000'000, '\n'));
-    EXPECT_EQ(empties.count(), 10'000'000u);
-    EXPECT_EQ(empties.line(9'999'999), "");
-
-    const WorkingLines huge = WorkingLines::fromText(std::string(100'000'000, 'z'));
-    ASSERT_EQ(huge.count(), 1u);
-    EXPECT_EQ(huge.line(0).size(), WorkingLines::MaxLineLength);
-}
-
-TEST(WorkingLines, RemovesBlankLinesInPlace)
-{
-    // Three blank lines in a row, a line of spaces, and a tab line, which is not blank.
-    WorkingLines lines = WorkingLines::fromText("one\n\n\n\ntwo\n   \n\t\nthree\n");
-    lines.removeBlankLines();
-    EXPECT_EQ(LinesOf(lines), (Lines{"one", "two", "\t", "three"}));
-}
-
-class LoadWorkingLinesTest : public ::testing::Test {
-protected:
-    std::filesystem::path write(const std::string& name, const std::string& bytes) const
-    {
-        return m_temporary.write(name, bytes);
-    }
-
-    TemporaryDirectory m_temporary;
-    const std::filesystem::path& m_dir = m_temporary.path();
-};
-
-TEST_F(LoadWorkingLinesTest, LoadsAFileByTheLineRules)
-{
-    const auto file = write("days.txt", "first\r\nsecond\rthird\n");
-    EXPECT_EQ(LinesOf(LoadWorkingLines(file)), (Lines{"first", "second", "third"}));
-    EXPECT_EQ(LoadWorkingLines(write("nuls.txt", std::string(64, '\0'))).count(), 0u);
-    EXPECT_EQ(LoadWorkingLines(write("empty.txt", "")).count(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "bench/logic/StatisticsFileGenerator.h"
 
 #include "logic/Figures.h"
-#include "logic/RecordRule.h"
+#include "tests/support/ReferenceLoad.h"
 #include "logic/WorkingLines.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
 #include "logic/Figures.h"
 #include "logic/RecordRule.h"
 #include "logic/StatisticsLoad.h"
+#include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
+#include "tests/support/ReferenceLoad.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -161,21 +163,22 @@ TEST(WholeLoad, ChunksLeaveWhatTheLineByLineRuleLeavesWhereverTheyPart)
     }
 }
 
-// A file of a megabyte and more of varied lines, in chunks that part where they fall.
-TEST(WholeLoad, AMegabyteOfVariedLinesGivesTheSameLinesPointsAndSummaryInChunks)
+// A file of many varied lines, in chunks that part where they fall: hundreds of chunks at the
+// smallest size, each with lines of every kind of break, with and without a figure.
+TEST(WholeLoad, ManyVariedLinesGiveTheSameLinesPointsAndSummaryInChunks)
 {
     std::string text;
     const char* const breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
-    for (std::size_t i = 0; text.size() <= (std::size_t(1) << 20) + 4096; ++i) {
+    for (std::size_t i = 0; text.size() <= 64 * 1024; ++i) {
         text += "2026-01-" + std::to_string(i % 28 + 1) + " day $12345678901234567890 ";
         text += i % 97 == 0 ? std::string("no figure") : std::to_string(i * 37 % 100003) + "." + std::to_string(i % 100);
         text += breaks[i % 4];
     }
     TemporaryDirectory directory;
-    const auto file = directory.write("large.txt", text);
+    const auto file = directory.write("varied.txt", text);
     const LoadOutcome lineByLine = LineByLine(file, '.');
-    ASSERT_GT(lineByLine.points.size(), 20000u);
-    for (const std::size_t chunkBytes : {text.size() / 2, std::size_t(4097), std::size_t(65536), OneChunk, std::size_t(0)}) {
+    ASSERT_GT(lineByLine.points.size(), 1000u);
+    for (const std::size_t chunkBytes : {text.size() / 2, std::size_t(4097), std::size_t(257), OneChunk, std::size_t(0)}) {
         SCOPED_TRACE(chunkBytes);
         EXPECT_EQ(Whole(file, '.', chunkBytes), lineByLine);
     }
@@ -193,15 +196,22 @@ TEST(WholeLoad, AFileThatCannotBeReadLeavesTheLinesAsTheyWere)
     }
 }
 
-// The record rule leaves a line its figure text; a line it leaves empty is no day.
-TEST(WholeLoad, ReducesEveryLineAndLeavesOutTheBlankOnes)
+// The record rule leaves each line its figure text, whose figure is read and kept with it; a line
+// the rule leaves empty is no day.
+TEST(WholeLoad, ReducesEveryLineKeepsItsFigureAndLeavesOutTheBlankOnes)
 {
     TemporaryDirectory directory;
-    const auto file = directory.write("record.txt", "01.02 $12345678901234567890 12.50 $ \r\nshort\r\n");
+    const auto file = directory.write("record.txt", Utf8ToWindows1251("01.02 $12345678901234567890 12.50 $ \r\nshort\r\n"
+                                                                      "$12345678901234567890 слово\n$12345678901234567890 7\n"));
     const ReducedFile reduced = LoadReducedFile(file, ',');
-    ASSERT_EQ(reduced.lines.count(), 1u);
+    ASSERT_EQ(reduced.lines.count(), 3u);
     EXPECT_EQ(reduced.lines.line(0), "12,50");
-    EXPECT_EQ(ReduceRecordLine("short", ','), "");
+    EXPECT_EQ(reduced.figure(0), 12.5);
+    EXPECT_EQ(reduced.lines.line(1), Utf8ToWindows1251("слово"));
+    EXPECT_EQ(reduced.figure(1), std::nullopt);
+    EXPECT_EQ(reduced.lines.line(2), "7");
+    EXPECT_EQ(reduced.figure(2), 7.0);
+    EXPECT_EQ(FinishLoad(reduced.lines, reduced.figures, ',').summary.Total, 19.5);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "tests/support/ReferenceLoad.h"
+
+#include "logic/RecordRule.h"
+#include "logic/StatisticsFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+WorkingLines LoadWorkingLines(const std::filesystem::path& path)
+{
+    const StatisticsFile file(path);
+    HugePageBuffer text(file.size());
+    file.readAt(static_cast<char*>(text.data()), file.size(), 0);
+    file.checkNothingAfter();
+    return WorkingLines::fromText(std::move(text), file.size());
+}
+
+std::string ReduceRecordLine(std::string_view line, char decimalSeparator)
+{
+    std::string text(line);
+    const ReducedSpan reduced = ReduceRecordLineInPlace(text.data(), text.size(), decimalSeparator);
+    return text.substr(reduced.offset, reduced.length);
+}
+
+void RemoveBlankLines(WorkingLines& lines)
+{
+    const std::string_view text = lines.text();
+    HugePageArray<WorkingLines::Span> kept;
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+        const std::string_view line = lines.line(i);
+        if (std::all_of(line.begin(), line.end(), [](char c) { return c == ' '; }))
+            continue;
+        kept.push_back({static_cast<std::uint32_t>(line.data() - text.data()), static_cast<std::uint32_t>(line.size())});
+    }
+    HugePageBuffer copy(text.size());
+    if (!text.empty())
+        std::memcpy(copy.data(), text.data(), text.size());
+    lines = WorkingLines(std::move(copy), text.size(), std::move(kept));
+}
