@@ -1,12 +1,13 @@
 #pragma once
 
+#include "chart/LineSeries.h"
+
 #include <QString>
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-class LineSeries;
 class WorkingLines;
 
 // The chart as this program shows statistics on it, in the window and in its pictures alike.
@@ -28,9 +29,10 @@ enum class FailedPoint {
 };
 
 // Appends the points of `lines` from `first` on, as AppendFigurePoint() one line at a time would,
-// for the lines whose figure in `figures` (one per line, NaN where none reads) reads. A load that
-// shows no drawing hands its points over in one go: room is made once for all of them, and a large
-// file's points are written on two threads. Where there is no memory for all of them at once,
-// FailedPoint::Skip appends as many as fit one at a time.
+// for the lines whose figure in `figures` (one per line, NaN where none reads) reads and is finite.
+// A load that shows no drawing hands its points over in one go: room is made once for all of them,
+// and from `twoThreadPoints` points on they are written on two threads (tests pass a small number).
+// Where there is no memory for all of them at once, FailedPoint::Skip appends as many as fit one at
+// a time.
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
-                        std::size_t first, FailedPoint failed);
+                        std::size_t first, FailedPoint failed, std::size_t twoThreadPoints = LineSeries::TwoThreadPoints);

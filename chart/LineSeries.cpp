@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
+#include <exception>
+#include <thread>
 
 namespace {
-
-constexpr std::size_t BlockShift = 4;
-constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
-constexpr std::size_t LabelBlockShift = 9;
-constexpr std::size_t LabelBlockSize = std::size_t(1) << LabelBlockShift;
-// A label's end offset in m_labelEnd is within its block, below this bit, which marks a wide label.
-constexpr std::uint32_t WideLabel = std::uint32_t(1) << 31;
-static_assert(LabelBlockSize * 2 * LineSeries::MaxLabelLength < WideLabel);
 
 void widen(std::pair<double, double>& into, std::pair<double, double> block)
 {
@@ -27,32 +20,49 @@ void widen(std::pair<double, double>& into, MinMax block)
     widen(into, {block.min, block.max});
 }
 
+// Whether every character of `text` lies in Latin-1, so that its label takes a byte a character.
+bool IsLatin1(QStringView text)
+{
+    char16_t bits = 0;
+    for (const QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x100;
 }
+
+// How a label given as UTF-16 text is kept: a byte a character where every character lies in
+// Latin-1, else as it is.
+struct KeptText {
+    QStringView text;  // At most MaxLabelLength characters.
+    std::size_t bytes;
+    bool wide;
+};
+
+KeptText KeepText(QStringView text)
+{
+    const QStringView kept = text.first(std::min(text.size(), static_cast<qsizetype>(LineSeries::MaxLabelLength)));
+    const std::size_t length = static_cast<std::size_t>(kept.size());
+    const bool wide = !IsLatin1(kept);
+    return {kept, wide ? length * sizeof(char16_t) : length, wide};
+}
+
+void WriteKeptText(char* into, const KeptText& kept)
+{
+    if (kept.wide) {
+        std::memcpy(into, kept.text.utf16(), kept.bytes);
+        return;
+    }
+    for (std::size_t i = 0; i < kept.bytes; ++i)
+        into[i] = static_cast<char>(kept.text[static_cast<qsizetype>(i)].unicode());
+}
+
+}  // namespace
 
 void LineSeries::append(double x, double y, QStringView label)
 {
-    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-    const char16_t* const chars = label.utf16();
-    if (!QtPrivate::isLatin1(QStringView(chars, static_cast<qsizetype>(length)))) {
-        appendPoint(x, y, length * sizeof(char16_t), [&](char* into) -> LabelBytes {
-            std::memcpy(into, chars, length * sizeof(char16_t));
-            return {length * sizeof(char16_t), true};
-        });
-        return;
-    }
-    appendPoint(x, y, length, [&](char* into) -> LabelBytes {
-        for (std::size_t i = 0; i < length; ++i)
-            into[i] = static_cast<char>(chars[i]);
-        return {length, false};
-    });
-}
-
-void LineSeries::append(double x, double y, QLatin1StringView label)
-{
-    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-    appendPoint(x, y, length, [&](char* into) -> LabelBytes {
-        std::memcpy(into, label.data(), length);
-        return {length, false};
+    const KeptText kept = KeepText(label);
+    appendPoint(x, y, kept.bytes, [&](char* into) -> LabelBytes {
+        WriteKeptText(into, kept);
+        return {kept.bytes, kept.wide};
     });
 }
 
@@ -67,7 +77,6 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
         throw ChartError("Chart points must be added in ascending X order");
     const bool xStaysIndex = m_xIsIndex && x == static_cast<double>(index);
     const bool labelBlockStarts = index % LabelBlockSize == 0;
-    static_assert(SummaryBlockSize == BlockSize && LineSeries::LabelBlockSize == ::LabelBlockSize);
 
     // Room first in every array, then the writes, which cannot fail: a failed allocation leaves
     // the arrays in step and the series as it was. The first X that is not its index brings the
@@ -87,7 +96,7 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
     const LabelBytes label = labelRoom == 0 ? LabelBytes{0, false} : writeLabel(m_labelBytes.end());
     m_labelBytes.appendUninitialised(label.count);
     const std::size_t endInBlock = m_labelBytes.size() - m_labelBlockStart.back();
-    m_labelEnd.push_back(static_cast<std::uint32_t>(endInBlock) | (label.wide ? WideLabel : 0));
+    m_labelEnd.push_back(static_cast<std::uint32_t>(endInBlock) | (label.wide ? WideLabelBit : 0));
     if (!xStaysIndex) {
         for (std::size_t i = m_x.size(); i < index; ++i)
             m_x.push_back(static_cast<double>(i));
@@ -119,109 +128,135 @@ void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
     m_y.reserve(total);
     // Each level of min/max blocks summarises a sixteenth of the level below.
     std::size_t levels = 0;
-    for (std::size_t blocks = total / BlockSize; blocks != 0; blocks /= BlockSize)
+    for (std::size_t blocks = total / SummaryBlockSize; blocks != 0; blocks /= SummaryBlockSize)
         ++levels;
     if (levels > m_blocks.size())
         m_blocks.reserve(levels);
-    std::size_t blocks = total / BlockSize;
-    for (std::size_t level = 0; level < m_blocks.size(); ++level, blocks /= BlockSize)
+    std::size_t blocks = total / SummaryBlockSize;
+    for (std::size_t level = 0; level < m_blocks.size(); ++level, blocks /= SummaryBlockSize)
         m_blocks[level].reserve(blocks);
 }
 
-void LineSeries::BulkPart::append(double y, QStringView label)
+void LineSeries::BulkPart::writeText(double y, QStringView text)
 {
-    const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-    const QStringView kept = label.first(static_cast<qsizetype>(length));
-    const bool latin1 = QtPrivate::isLatin1(kept);
-    char* const into = startPoint(latin1 ? length : length * sizeof(char16_t));
-    if (latin1) {
-        for (std::size_t i = 0; i < length; ++i)
-            into[i] = static_cast<char>(kept[static_cast<qsizetype>(i)].unicode());
-        endPoint(y, length, false);
-        return;
-    }
-    std::memcpy(into, kept.utf16(), length * sizeof(char16_t));
-    endPoint(y, length * sizeof(char16_t), true);
+    const KeptText kept = KeepText(text);
+    WriteKeptText(startPoint(kept.bytes), kept);
+    endPoint(y, kept.bytes, kept.wide);
 }
 
-std::vector<LineSeries::BulkPart> LineSeries::startBulk(std::span<const BulkPartSize> parts)
+void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoints,
+                            const std::function<std::size_t(std::size_t, std::size_t)>& textBytes,
+                            const std::function<void(BulkPart&, QString&)>& write)
 {
-    static_assert(WideLabelBit == WideLabel);
+    // Once an X has left its index, count() is no longer the next X, and writing the Xs of the
+    // points would cost the bulk append the array it saves.
+    if (!m_xIsIndex)
+        throw ChartError("Points can be added in bulk only while every X is its point's index");
+    const auto hasPoint = [](double y) { return std::isfinite(y); };
     const std::size_t first = count();
-    std::size_t points = 0;
-    std::size_t labelBytes = 0;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        points += parts[i].points;
-        labelBytes += parts[i].labelBytes;
-        if (i + 1 < parts.size() && (first + points) % BulkAlignment != 0)
-            throw std::invalid_argument("A part of a bulk append must end where a label block ends");
+    const std::size_t points = static_cast<std::size_t>(std::count_if(ys.begin(), ys.end(), hasPoint));
+    if (points == 0)
+        return;
+    const std::size_t end = first + points;
+
+    // Two parts meet where a label block ends near the middle, so that each starts blocks of its
+    // own; a bulk append that has no block end inside it, or too few points, is one part.
+    std::size_t split = end;
+    if (points >= twoThreadPoints) {
+        const std::size_t middle = (first + points / 2 + LabelBlockSize / 2) / LabelBlockSize * LabelBlockSize;
+        if (middle > first && middle < end)
+            split = middle;
     }
+    std::size_t splitItem = ys.size();
+    if (split != end) {
+        splitItem = 0;
+        for (std::size_t seen = first; seen < split; ++splitItem)
+            seen += hasPoint(ys[splitItem]);
+    }
+    // A label is at most two bytes for each byte of its source's.
+    const std::size_t firstPartBytes = 2 * textBytes(0, splitItem);
+    const std::size_t labelBytes = firstPartBytes + (split == end ? 0 : 2 * textBytes(splitItem, ys.size()));
+
     // Room in every array first, then their sizes, which cannot fail: the parts write into them.
     reserve(points, labelBytes);
     const std::size_t labelBase = m_labelBytes.size();
-    const std::size_t blocksBefore = (first + LabelBlockSize - 1) / LabelBlockSize;
-    const std::size_t blocksAfter = (first + points + LabelBlockSize - 1) / LabelBlockSize;
     m_y.appendUninitialised(points);
     m_labelEnd.appendUninitialised(points);
-    m_labelBlockStart.appendUninitialised(blocksAfter - blocksBefore);
+    m_labelBlockStart.appendUninitialised((end + LabelBlockSize - 1) / LabelBlockSize
+                                          - (first + LabelBlockSize - 1) / LabelBlockSize);
     m_labelBytes.appendUninitialised(labelBytes);
-    if (!m_xIsIndex)
-        m_x.appendUninitialised(points);
 
-    std::vector<BulkPart> writers(parts.size());
-    std::size_t index = first;
-    std::size_t labelOffset = labelBase;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        BulkPart& writer = writers[i];
-        writer.m_labels = m_labelBytes.data();
-        writer.m_labelEnds = m_labelEnd.data();
-        writer.m_blockStarts = m_labelBlockStart.data();
-        writer.m_ys = m_y.data();
-        writer.m_xs = m_xIsIndex ? nullptr : m_x.data();
-        writer.m_first = writer.m_next = index;
-        writer.m_end = index + parts[i].points;
-        writer.m_labelOffset = labelOffset;
-        writer.m_labelEndOffset = labelOffset + parts[i].labelBytes;
+    BulkPart parts[2];
+    const std::size_t partCount = split == end ? 1 : 2;
+    for (std::size_t i = 0; i < partCount; ++i) {
+        BulkPart& part = parts[i];
+        part.m_labels = m_labelBytes.data();
+        part.m_labelEnds = m_labelEnd.data();
+        part.m_blockStarts = m_labelBlockStart.data();
+        part.m_ys = m_y.data();
+        part.m_firstItem = i == 0 ? 0 : splitItem;
+        part.m_endItem = i == 0 ? splitItem : ys.size();
+        part.m_next = i == 0 ? first : split;
+        part.m_end = i == 0 ? split : end;
+        // The second part starts in the label bytes where the room of the first ends; the bytes the
+        // first was given but did not use stay unused.
+        part.m_labelOffset = i == 0 ? labelBase : labelBase + firstPartBytes;
+        part.m_labelEndOffset = i == 0 ? labelBase + firstPartBytes : labelBase + labelBytes;
         // A first part that continues a block adds to that block's labels.
-        if (index % LabelBlockSize != 0)
-            writer.m_blockStart = m_labelBlockStart[index / LabelBlockSize];
-        index = writer.m_end;
-        // Each later part starts a block of its own, which may start anywhere in the label bytes:
-        // the bytes a part was given but did not use stay unused.
-        labelOffset += parts[i].labelBytes;
+        if (part.m_next % LabelBlockSize != 0)
+            part.m_blockStart = m_labelBlockStart[part.m_next / LabelBlockSize];
     }
-    return writers;
-}
+    std::exception_ptr failures[2];
+    const auto writePart = [&](std::size_t i) {
+        // The part is written on this thread's stack, where nothing another thread writes shares
+        // its cache line, and handed back at the end.
+        BulkPart part = parts[i];
+        try {
+            QString scratch;
+            write(part, scratch);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+        parts[i] = part;
+    };
+    {
+        std::jthread second;
+        if (partCount == 2) {
+            try {
+                second = std::jthread(writePart, 1);
+            } catch (...) {
+                // No second thread to be had: this one writes both parts.
+                writePart(1);
+            }
+        }
+        writePart(0);
+    }
 
-void LineSeries::finishBulk(std::span<const BulkPart> parts)
-{
-    if (parts.empty())
-        return;
-    const std::size_t first = parts.front().m_first;
-    const std::size_t end = parts.back().m_end;
-    for (const BulkPart& part : parts) {
-        if (part.m_next != part.m_end) {
+    for (std::size_t i = 0; i < partCount; ++i) {
+        if (failures[i]) {
+            takeBack(first);
+            std::rethrow_exception(failures[i]);
+        }
+        if (parts[i].m_next != parts[i].m_end) {
             takeBack(first);
             throw ChartError("A part of the chart's points was not written");
         }
     }
-    m_labelBytes.truncate(parts.back().m_labelOffset);
+    m_labelBytes.truncate(parts[partCount - 1].m_labelOffset);
     try {
         summariseUpTo(end);
     } catch (...) {
         takeBack(first);
         throw;
     }
-    if (end == first)
-        return;
     if (first == 0) {
         m_xRange = {0, 0};
         m_yRange = {INFINITY, -INFINITY};
     }
     m_xRange.max = static_cast<double>(end - 1);
-    for (const BulkPart& part : parts) {
-        m_yRange.min = std::min(m_yRange.min, part.m_yMin);
-        m_yRange.max = std::max(m_yRange.max, part.m_yMax);
+    for (std::size_t i = 0; i < partCount; ++i) {
+        m_yRange.min = std::min(m_yRange.min, parts[i].m_yMin);
+        m_yRange.max = std::max(m_yRange.max, parts[i].m_yMax);
     }
     askForRepaint();
 }
@@ -235,10 +270,10 @@ void LineSeries::takeBack(std::size_t count)
     m_labelBlockStart.truncate((count + LabelBlockSize - 1) / LabelBlockSize);
     m_labelBytes.truncate(count == 0 ? 0
                                      : m_labelBlockStart[(count - 1) / LabelBlockSize]
-                                           + (m_labelEnd[count - 1] & ~WideLabel));
+                                           + (m_labelEnd[count - 1] & ~WideLabelBit));
     std::size_t blocks = count;
     for (auto& level : m_blocks) {
-        blocks /= BlockSize;
+        blocks /= SummaryBlockSize;
         level.truncate(blocks);
     }
     while (!m_blocks.empty() && m_blocks.back().empty())
@@ -268,7 +303,7 @@ void LineSeries::makeRoomInSummaries(std::size_t index)
 {
     // The levels that point `index` completes a block of, as addToSummaries() will walk them.
     std::size_t levels = 0;
-    for (std::size_t end = index + 1; end % BlockSize == 0; end /= BlockSize)
+    for (std::size_t end = index + 1; end % SummaryBlockSize == 0; end /= SummaryBlockSize)
         ++levels;
     if (levels > m_blocks.size())
         m_blocks.reserve(levels);
@@ -286,15 +321,15 @@ void LineSeries::summariseUpTo(std::size_t end)
 {
     // Room in every level first, each to its final size, then the summaries level by level.
     std::size_t levels = 0;
-    for (std::size_t blocks = end / BlockSize; blocks != 0; blocks /= BlockSize)
+    for (std::size_t blocks = end / SummaryBlockSize; blocks != 0; blocks /= SummaryBlockSize)
         ++levels;
     m_blocks.reserve(levels);
-    for (std::size_t level = 0, blocks = end / BlockSize; level < levels; ++level, blocks /= BlockSize) {
+    for (std::size_t level = 0, blocks = end / SummaryBlockSize; level < levels; ++level, blocks /= SummaryBlockSize) {
         if (level == m_blocks.size())
             m_blocks.emplace_back();
         m_blocks[level].reserve(blocks);
     }
-    for (std::size_t level = 0, blocks = end / BlockSize; level < levels; ++level, blocks /= BlockSize) {
+    for (std::size_t level = 0, blocks = end / SummaryBlockSize; level < levels; ++level, blocks /= SummaryBlockSize) {
         HugePageArray<MinMax>& summaries = m_blocks[level];
         for (std::size_t block = summaries.size(); block < blocks; ++block) {
             const auto [min, max] = blockSummary(level, block);
@@ -308,8 +343,8 @@ void LineSeries::addToSummaries(std::size_t index)
     // Each completed block of 16 points is summarised; each level above completes in turn.
     std::size_t level = 0;
     std::size_t end = index + 1;  // Points or blocks of the level below, all complete.
-    while (end % BlockSize == 0) {
-        const auto [min, max] = blockSummary(level, end / BlockSize - 1);
+    while (end % SummaryBlockSize == 0) {
+        const auto [min, max] = blockSummary(level, end / SummaryBlockSize - 1);
         m_blocks[level].push_back({min, max});
         end = m_blocks[level].size();
         ++level;
@@ -319,7 +354,7 @@ void LineSeries::addToSummaries(std::size_t index)
 std::pair<double, double> LineSeries::blockSummary(std::size_t level, std::size_t block) const
 {
     std::pair<double, double> summary{INFINITY, -INFINITY};
-    for (std::size_t i = block * BlockSize; i < (block + 1) * BlockSize; ++i) {
+    for (std::size_t i = block * SummaryBlockSize; i < (block + 1) * SummaryBlockSize; ++i) {
         if (level == 0)
             widen(summary, {m_y[i], m_y[i]});
         else
@@ -342,22 +377,22 @@ std::pair<double, double> LineSeries::yMinMax(std::size_t first, std::size_t las
     std::pair<double, double> result{INFINITY, -INFINITY};
     std::size_t lo = first;
     std::size_t hi = last;
-    while (lo < hi && lo % BlockSize != 0)
+    while (lo < hi && lo % SummaryBlockSize != 0)
         widen(result, {m_y[lo], m_y[lo]}), ++lo;
-    while (hi > lo && hi % BlockSize != 0)
+    while (hi > lo && hi % SummaryBlockSize != 0)
         --hi, widen(result, {m_y[hi], m_y[hi]});
-    lo >>= BlockShift;
-    hi >>= BlockShift;
+    lo >>= SummaryBlockShift;
+    hi >>= SummaryBlockShift;
     // Whole blocks only; a block inside [first, last) is complete, so it is summarised.
     for (std::size_t level = 0; lo < hi; ++level) {
         const auto& blocks = m_blocks[level];
         const bool lastLevel = level + 1 >= m_blocks.size();
-        while (lo < hi && (lastLevel || lo % BlockSize != 0))
+        while (lo < hi && (lastLevel || lo % SummaryBlockSize != 0))
             widen(result, blocks[lo++]);
-        while (hi > lo && hi % BlockSize != 0)
+        while (hi > lo && hi % SummaryBlockSize != 0)
             widen(result, blocks[--hi]);
-        lo >>= BlockShift;
-        hi >>= BlockShift;
+        lo >>= SummaryBlockShift;
+        hi >>= SummaryBlockShift;
     }
     return result;
 }
@@ -385,11 +420,11 @@ std::size_t LineSeries::firstPointAtOrBeyond(const ScaleMap& bottomMap, std::siz
 QString LineSeries::label(std::size_t index) const
 {
     const std::size_t blockFirst = index & ~(LabelBlockSize - 1);
-    const std::size_t start = index == blockFirst ? 0 : (m_labelEnd[index - 1] & ~WideLabel);
+    const std::size_t start = index == blockFirst ? 0 : (m_labelEnd[index - 1] & ~WideLabelBit);
     const std::uint32_t end = m_labelEnd[index];
     const char* const bytes = m_labelBytes.data() + m_labelBlockStart[index >> LabelBlockShift] + start;
-    const std::size_t byteCount = (end & ~WideLabel) - start;
-    if (!(end & WideLabel))
+    const std::size_t byteCount = (end & ~WideLabelBit) - start;
+    if (!(end & WideLabelBit))
         return QString::fromLatin1(bytes, static_cast<qsizetype>(byteCount));
     // The bytes need not be aligned for char16_t, so they are copied rather than viewed.
     QString text(static_cast<qsizetype>(byteCount / sizeof(char16_t)), Qt::Uninitialized);

@@ -5,19 +5,34 @@
 #include "chart/ScaleMap.h"
 #include "memory/HugePageArray.h"
 
-#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// Where a bulk append reads its labels from, item by item (an item is one Y of the append):
+// - bytes(item): the label as 8-bit text in which a byte below 128 is that ASCII character;
+// - text(item, scratch): the label as UTF-16 text, asked for only when bytes(item) holds a byte of
+//   128 or above, and never longer in code units than bytes(item) is in bytes; `scratch` is the
+//   calling thread's own string, kept across items, for the source to convert into;
+// - textBytes(from, to): at least the bytes of bytes(item) for the items [from, to) together.
+// A source is called from two threads at once, each with its own items and scratch.
+template<typename Labels>
+concept BulkLabels = requires(const Labels& labels, std::size_t item, QString& scratch) {
+    { labels.bytes(item) } -> std::convertible_to<std::string_view>;
+    { labels.text(item, scratch) } -> std::convertible_to<QStringView>;
+    { labels.textBytes(item, item) } -> std::convertible_to<std::size_t>;
+};
 
 // The points of the chart's one line: X, Y and a label each, in the order added. Points are only
 // ever appended, never changed; clear() removes them all at once. X must not decrease, which lets the chart find the
@@ -29,6 +44,9 @@ class LineSeries {
 public:
     // Far more than any axis or legend can show.
     static constexpr std::size_t MaxLabelLength = std::size_t(1) << 20;
+    // Below this many points a bulk append writes on one thread: a second one costs about what it
+    // saves.
+    static constexpr std::size_t TwoThreadPoints = 64 * 1024;
 
     // `repaint` asks the series' owner to repaint it (a widget's update()); called once after a
     // change until the owner calls markPainted(). A series that knows no painter need not say. Only
@@ -44,138 +62,21 @@ public:
     // Throws ChartError, keeping the series as it was, when X or Y is not finite or X is below the
     // last X.
     void append(double x, double y, QStringView label);
-    void append(double x, double y, QLatin1StringView label);
 
-    // Appends a point at X = count(), as append(count(), y, label) does, with the same failures:
-    // the loop of a load that hands over many points. Inline, so that most points are a few stores.
-    void appendAtIndex(double y, QLatin1StringView label)
+    // Appends a point for each item of `ys` whose Y is finite, labelled from `labels`, as
+    // append(count(), y, label) would item after item; an item whose Y is not finite (a line that
+    // has no figure) gives no point. Room is made once for all of them, and from `twoThreadPoints`
+    // points on they are written on two threads, so that a load of millions hands them over on two
+    // cores. Throws ChartError, leaving the series exactly as it was, when some X is not its
+    // point's index (the points would not continue from the last X) or a label breaks the promises
+    // of BulkLabels; std::bad_alloc and whatever `labels` throws leave it as it was too.
+    template<BulkLabels Labels>
+    void appendBulk(std::span<const double> ys, const Labels& labels, std::size_t twoThreadPoints = TwoThreadPoints)
     {
-        const std::size_t index = m_y.size();
-        const std::size_t length = static_cast<std::size_t>(label.size());
-        // Points that start a label block, complete a min/max block, or need room or a repaint
-        // request take the general way.
-        const bool general = !m_xIsIndex || !(m_repaintRequested || !m_repaint) || index % LabelBlockSize == 0
-                             || (index + 1) % SummaryBlockSize == 0 || m_y.size() == m_y.capacity()
-                             || m_labelEnd.size() == m_labelEnd.capacity() || length > MaxLabelLength
-                             || length > m_labelBytes.capacity() - m_labelBytes.size() || !std::isfinite(y);
-        if (general) {
-            append(static_cast<double>(index), y, label);
-            return;
-        }
-        if (length != 0)
-            std::memcpy(m_labelBytes.appendUninitialised(length), label.data(), length);
-        m_labelEnd.push_back(static_cast<std::uint32_t>(m_labelBytes.size() - m_labelBlockStart.back()));
-        m_y.push_back(y);
-        m_xRange.max = static_cast<double>(index);
-        m_yRange.min = std::min(m_yRange.min, y);
-        m_yRange.max = std::max(m_yRange.max, y);
+        appendBulk(
+            ys, twoThreadPoints, [&](std::size_t from, std::size_t to) -> std::size_t { return labels.textBytes(from, to); },
+            [&](BulkPart& part, QString& scratch) { part.write(ys, labels, scratch); });
     }
-
-    // Makes room for `points` more points with `labelBytes` bytes of labels in all (a character of
-    // Latin-1 is a byte, any other two), so that the appends that follow allocate nothing: a load
-    // that knows how many points it brings reserves once. Throws std::bad_alloc, changing nothing.
-    void reserve(std::size_t points, std::size_t labelBytes);
-
-    // Appending many points at once, as appendAtIndex() would one at a time, but in parts that may be
-    // written on different threads at the same time: a load of millions of points hands them over
-    // on every core. startBulk() makes room in every array for all the parts; each BulkPart then
-    // appends exactly its points, in order, on one thread; finishBulk() makes them the series'
-    // points, or, when a part did not write all of its points, leaves the series as it was before
-    // startBulk(). Nothing else may use the series in between.
-    // On a cache line of its own: parts written side by side on two cores would otherwise take the
-    // line from each other on every point.
-    class alignas(64) BulkPart {
-    public:
-        // Appends the part's next point at X = its index. Y must be finite; the label keeps at
-        // most MaxLabelLength characters and, with the labels before it in the part, at most the
-        // label bytes the part was given.
-        void append(double y, QLatin1StringView label)
-        {
-            const std::size_t length = std::min(static_cast<std::size_t>(label.size()), MaxLabelLength);
-            CopyLabel(startPoint(length), label.data(), length);
-            endPoint(y, length, false);
-        }
-        void append(double y, QStringView label);
-
-    private:
-        friend class LineSeries;
-        // Most labels are a few characters: two loads and two stores that may overlap copy up to
-        // 16 of them, where a call to memcpy would cost more than the copy.
-        static void CopyLabel(char* into, const char* from, std::size_t length)
-        {
-            const auto copyEnds = [&]<typename Word>(Word) {
-                Word first;
-                Word last;
-                std::memcpy(&first, from, sizeof(Word));
-                std::memcpy(&last, from + length - sizeof(Word), sizeof(Word));
-                std::memcpy(into, &first, sizeof(Word));
-                std::memcpy(into + length - sizeof(Word), &last, sizeof(Word));
-            };
-            if (length > 16)
-                std::memcpy(into, from, length);
-            else if (length >= 8)
-                copyEnds(std::uint64_t());
-            else if (length >= 4)
-                copyEnds(std::uint32_t());
-            else if (length != 0) {
-                into[0] = from[0];
-                into[length / 2] = from[length / 2];
-                into[length - 1] = from[length - 1];
-            }
-        }
-        // Starts a label block where the point starts one, and returns where its label of
-        // `labelBytes` goes. Throws ChartError, writing nothing, beyond the part's points or bytes.
-        char* startPoint(std::size_t labelBytes)
-        {
-            if (m_next == m_end || labelBytes > m_labelEndOffset - m_labelOffset)
-                throw ChartError("A part of the chart's points got more than it was given room for");
-            if (m_next % LabelBlockSize == 0) {
-                m_blockStarts[m_next / LabelBlockSize] = m_labelOffset;
-                m_blockStart = m_labelOffset;
-            }
-            return m_labels + m_labelOffset;
-        }
-        void endPoint(double y, std::size_t labelBytes, bool wide)
-        {
-            m_labelOffset += labelBytes;
-            m_labelEnds[m_next] = static_cast<std::uint32_t>(m_labelOffset - m_blockStart) | (wide ? WideLabelBit : 0);
-            m_ys[m_next] = y;
-            if (m_xs)
-                m_xs[m_next] = static_cast<double>(m_next);
-            m_yMin = std::min(m_yMin, y);
-            m_yMax = std::max(m_yMax, y);
-            ++m_next;
-        }
-
-        // The series' arrays, sized for every part before any is written.
-        char* m_labels = nullptr;
-        std::uint32_t* m_labelEnds = nullptr;
-        std::size_t* m_blockStarts = nullptr;
-        double* m_ys = nullptr;
-        double* m_xs = nullptr;  // Null while every X is its index.
-        std::size_t m_first = 0;
-        std::size_t m_next = 0;
-        std::size_t m_end = 0;
-        std::size_t m_labelOffset = 0;
-        std::size_t m_labelEndOffset = 0;
-        std::size_t m_blockStart = 0;
-        double m_yMin = INFINITY;
-        double m_yMax = -INFINITY;
-    };
-    struct BulkPartSize {
-        std::size_t points;
-        // At least the bytes of the part's labels: a character of Latin-1 is a byte, any other two.
-        std::size_t labelBytes;
-    };
-    // Every part but the last ends where a label block ends: count() plus the points of the parts
-    // up to it is a multiple of this.
-    static constexpr std::size_t BulkAlignment = std::size_t(1) << 9;
-    // Throws std::bad_alloc, changing nothing, when there is no memory, and std::invalid_argument
-    // when a part but the last does not end on BulkAlignment.
-    std::vector<BulkPart> startBulk(std::span<const BulkPartSize> parts);
-    // Throws ChartError, leaving the series as it was before startBulk(), when a part did not append
-    // all of its points, and std::bad_alloc the same way when there is no memory.
-    void finishBulk(std::span<const BulkPart> parts);
 
     // Removes every point, handing their memory back, and asks the owner to repaint. Nothing is
     // allocated, so nothing can fail.
@@ -205,12 +106,124 @@ public:
 
 private:
     // Min/max summaries are kept per block of this many points, and per block of such blocks.
-    static constexpr std::size_t SummaryBlockSize = 16;
+    static constexpr std::size_t SummaryBlockShift = 4;
+    static constexpr std::size_t SummaryBlockSize = std::size_t(1) << SummaryBlockShift;
     // Labels are found through blocks of this many points: an end offset within a block fits 31
-    // bits even if every label in it were a wide one of MaxLabelLength characters.
-    static constexpr std::size_t LabelBlockSize = BulkAlignment;
+    // bits even if every label in it were a wide one of MaxLabelLength characters. The two parts of
+    // a bulk append meet where a block ends, so each starts its own blocks.
+    static constexpr std::size_t LabelBlockShift = 9;
+    static constexpr std::size_t LabelBlockSize = std::size_t(1) << LabelBlockShift;
     // The top bit of a label's end offset marks a wide label.
     static constexpr std::uint32_t WideLabelBit = std::uint32_t(1) << 31;
+    static_assert(LabelBlockSize * 2 * MaxLabelLength < WideLabelBit);
+
+    // Copies `length` bytes and says whether every one of them lies below 128. Most labels are a
+    // few characters: two loads and two stores that may overlap copy and test up to 16 of them,
+    // where a call to memcpy would cost more than the copy.
+    static bool CopyAscii(char* into, const char* from, std::size_t length)
+    {
+        const auto copyEnds = [&]<typename Word>(Word) {
+            Word first;
+            Word last;
+            std::memcpy(&first, from, sizeof(Word));
+            std::memcpy(&last, from + length - sizeof(Word), sizeof(Word));
+            std::memcpy(into, &first, sizeof(Word));
+            std::memcpy(into + length - sizeof(Word), &last, sizeof(Word));
+            return ((first | last) & static_cast<Word>(0x8080808080808080u)) == 0;
+        };
+        if (length > 16) {
+            std::memcpy(into, from, length);
+            unsigned char bits = 0;
+            for (std::size_t i = 0; i < length; ++i)
+                bits |= static_cast<unsigned char>(from[i]);
+            return bits < 0x80;
+        }
+        if (length >= 8)
+            return copyEnds(std::uint64_t());
+        if (length >= 4)
+            return copyEnds(std::uint32_t());
+        if (length == 0)
+            return true;
+        // The first, middle and last bytes are every byte of one to three.
+        const char first = from[0];
+        const char middle = from[length / 2];
+        const char last = from[length - 1];
+        into[0] = first;
+        into[length / 2] = middle;
+        into[length - 1] = last;
+        return ((static_cast<unsigned char>(first) | static_cast<unsigned char>(middle) | static_cast<unsigned char>(last)) & 0x80) == 0;
+    }
+
+    // The points of a bulk append that one thread writes, straight into the series' arrays, which
+    // are sized for every part before any is written. On a cache line of its own: parts written
+    // side by side on two cores would otherwise take the line from each other on every point.
+    class alignas(64) BulkPart {
+    public:
+        // Writes the points of the part's items, in order.
+        template<typename Labels>
+        void write(std::span<const double> ys, const Labels& labels, QString& scratch)
+        {
+            for (std::size_t item = m_firstItem; item < m_endItem; ++item) {
+                const double y = ys[item];
+                if (!std::isfinite(y))
+                    continue;
+                const std::string_view bytes = labels.bytes(item);
+                const std::size_t length = std::min(bytes.size(), MaxLabelLength);
+                if (CopyAscii(startPoint(length), bytes.data(), length))
+                    endPoint(y, length, false);
+                else
+                    writeText(y, labels.text(item, scratch));
+            }
+        }
+
+    private:
+        friend class LineSeries;
+        // Starts a label block where the point starts one, and returns where its label of
+        // `labelBytes` goes. Throws ChartError, writing nothing, beyond the part's points or bytes.
+        char* startPoint(std::size_t labelBytes)
+        {
+            if (m_next == m_end || labelBytes > m_labelEndOffset - m_labelOffset)
+                throw ChartError("A label of the chart's points is longer than its source said");
+            if (m_next % LabelBlockSize == 0) {
+                m_blockStarts[m_next / LabelBlockSize] = m_labelOffset;
+                m_blockStart = m_labelOffset;
+            }
+            return m_labels + m_labelOffset;
+        }
+        void endPoint(double y, std::size_t labelBytes, bool wide)
+        {
+            m_labelOffset += labelBytes;
+            m_labelEnds[m_next] = static_cast<std::uint32_t>(m_labelOffset - m_blockStart) | (wide ? WideLabelBit : 0);
+            m_ys[m_next] = y;
+            m_yMin = std::min(m_yMin, y);
+            m_yMax = std::max(m_yMax, y);
+            ++m_next;
+        }
+        void writeText(double y, QStringView text);
+
+        char* m_labels = nullptr;
+        std::uint32_t* m_labelEnds = nullptr;
+        std::size_t* m_blockStarts = nullptr;
+        double* m_ys = nullptr;
+        // The items of the bulk append this part writes the points of.
+        std::size_t m_firstItem = 0;
+        std::size_t m_endItem = 0;
+        // The points, as indexes in the series.
+        std::size_t m_next = 0;
+        std::size_t m_end = 0;
+        std::size_t m_labelOffset = 0;
+        std::size_t m_labelEndOffset = 0;
+        std::size_t m_blockStart = 0;
+        double m_yMin = INFINITY;
+        double m_yMax = -INFINITY;
+    };
+    // The bulk append, but for the calls into its label source. Each part is written by `write`.
+    void appendBulk(std::span<const double> ys, std::size_t twoThreadPoints,
+                    const std::function<std::size_t(std::size_t, std::size_t)>& textBytes,
+                    const std::function<void(BulkPart&, QString&)>& write);
+    // Makes room for `points` more points with `labelBytes` bytes of labels in all, so that the
+    // writes that follow allocate nothing. Throws std::bad_alloc, changing no point.
+    void reserve(std::size_t points, std::size_t labelBytes);
 
     struct LabelBytes {
         std::size_t count;

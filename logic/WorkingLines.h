@@ -54,6 +54,16 @@ public:
         const Span& span = m_lines[index];
         return {textData() + span.offset, span.length};
     }
+    // The bytes from the start of line `from` to the end of line `to - 1`, 0 when from >= to (and
+    // to <= count()). The lines lie in the one text in their order, each after the line before it,
+    // as the text was split: so this is at least the lengths of those lines together.
+    std::size_t textBytes(std::size_t from, std::size_t to) const
+    {
+        if (from >= to)
+            return 0;
+        const Span& last = m_lines[to - 1];
+        return std::size_t(last.offset) + last.length - m_lines[from].offset;
+    }
 
     // The whole text the lines lie in.
     std::string_view text() const { return {textData(), m_textSize}; }

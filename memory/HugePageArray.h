@@ -72,10 +72,13 @@ public:
             reserve(std::max({m_size + count, 2 * m_size, std::size_t(16)}));
     }
 
+    // `value` may be one of this array's own elements: it is copied before the array grows and
+    // moves it.
     void push_back(const T& value)
     {
+        const T copy = value;
         reserveForAppending(1);
-        data()[m_size++] = value;
+        data()[m_size++] = copy;
     }
 
     // Appends `count` values, copied as bytes; `values` must not lie in this array.

@@ -1,5 +1,6 @@
 // The points a load hands the chart in one go, against what a point a line gives.
 #include "chart/LineSeries.h"
+#include "logic/SwallowFailures.h"
 #include "logic/WorkingLines.h"
 #include "batch/StatisticsChart.h"
 
@@ -50,17 +51,16 @@ TEST(AppendFigurePoints, FromBeyondTheLastLineAppendsNothing)
     EXPECT_TRUE(series.empty());
 }
 
-TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
+TEST(AppendFigurePoints, GivesThePointsOfOneLineAtATime)
 {
-    // Enough points that they are written in two parts at once; lines without a figure, Cyrillic
-    // figure texts and points already on the chart move where the parts meet. The figures need not
-    // be what the texts read: the chart takes each as it comes.
+    // Lines without a figure or with an infinite one, Cyrillic figure texts and points already on
+    // the chart move where the two parts meet (a small number of points is two threads' worth
+    // here). The figures need not be what the texts read: the chart takes each as it comes.
     for (const std::size_t before : {std::size_t(0), std::size_t(3)}) {
         SCOPED_TRACE(before);
         std::string text;
         std::vector<double> figures;
-        for (std::size_t i = 0; i < 150'000; ++i) {
-            const bool noFigure = i % 7 == 3;
+        for (std::size_t i = 0; i < 1500; ++i) {
             // Figure texts of 1 to 20 bytes, every fifth with a Cyrillic letter somewhere in it.
             std::string figureText = std::to_string(i) + std::string(20, '7');
             figureText.resize(1 + i % 20);
@@ -68,7 +68,7 @@ TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
                 figureText[i / 5 % figureText.size()] = '\xC0';
             text += figureText;
             text += '\n';
-            figures.push_back(noFigure ? std::nan("") : static_cast<double>(i % 1000) + 0.5);
+            figures.push_back(i % 7 == 3 ? std::nan("") : i % 11 == 5 ? INFINITY : static_cast<double>(i % 1000) + 0.5);
         }
         const WorkingLines lines = WorkingLines::fromText(text);
         LineSeries expected;
@@ -78,11 +78,12 @@ TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
             AppendFigurePoint(expected, -1, "x", labelBuffer);
             AppendFigurePoint(actual, -1, "x", labelBuffer);
         }
+        // As the window draws a line at a time: a point the chart refuses is left out.
         for (std::size_t i = 0; i < lines.count(); ++i) {
             if (!std::isnan(figures[i]))
-                AppendFigurePoint(expected, figures[i], lines.line(i), labelBuffer);
+                SwallowFailures([&] { AppendFigurePoint(expected, figures[i], lines.line(i), labelBuffer); });
         }
-        AppendFigurePoints(actual, lines, figures, 0, FailedPoint::Throw);
+        AppendFigurePoints(actual, lines, figures, 0, FailedPoint::Throw, 1);
         ASSERT_EQ(actual.count(), expected.count());
         for (std::size_t i = 0; i < actual.count(); ++i) {
             ASSERT_EQ(actual.y(i), expected.y(i)) << "point " << i;
@@ -91,7 +92,7 @@ TEST(AppendFigurePoints, AFileOfManyLinesGivesThePointsOfOneLineAtATime)
         EXPECT_EQ(actual.yRange(), expected.yRange());
         EXPECT_EQ(actual.xRange(), expected.xRange());
         EXPECT_EQ(actual.yMinMax(0, actual.count()), expected.yMinMax(0, expected.count()));
-        EXPECT_EQ(actual.yMinMax(1000, 99'000), expected.yMinMax(1000, 99'000));
+        EXPECT_EQ(actual.yMinMax(100, 900), expected.yMinMax(100, 900));
     }
 }
 

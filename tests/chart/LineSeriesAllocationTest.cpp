@@ -1,26 +1,31 @@
-// Runs every append of a growing series with each of its allocations failing in turn, and checks
-// that a failed append leaves the series exactly as it was and usable.
+// Runs every append of a growing series, one point or many at once, with each of its allocations
+// failing in turn, and checks that a failed append leaves the series exactly as it was and usable.
 #include "chart/LineSeries.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// The allocation that fails: counted down by every operator new while armed.
-long g_allocationsBeforeFailure = -1;
+// The allocation that fails, and every one after it: counted down by every operator new while
+// armed, on any thread.
+std::atomic<long> g_allocationsBeforeFailure = -1;
 
 }  // namespace
 
 void* operator new(std::size_t size)
 {
-    if (g_allocationsBeforeFailure == 0)
+    long left = g_allocationsBeforeFailure.load();
+    while (left > 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 0)
         throw std::bad_alloc();
-    if (g_allocationsBeforeFailure > 0)
-        --g_allocationsBeforeFailure;
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -111,6 +116,54 @@ TEST(LineSeriesAllocation, ClearingAllocatesNothingAndTheNextAppendStillMakesRoo
     EXPECT_EQ(series.label(0), "seven");
     EXPECT_EQ(series.xRange(), (AxisRange{0, 0}));
     EXPECT_EQ(series.yRange(), (AxisRange{7, 7}));
+}
+
+// Labels for a bulk append: the number of each item, as ASCII.
+struct NumberLabels {
+    std::vector<std::string> texts;
+    std::string_view bytes(std::size_t item) const { return texts[item]; }
+    QStringView text(std::size_t item, QString& scratch) const
+    {
+        scratch = QString::fromStdString(texts[item]);
+        return scratch;
+    }
+    std::size_t textBytes(std::size_t from, std::size_t to) const { return 8 * (to - from); }
+};
+
+TEST(LineSeriesAllocation, AFailedBulkAppendLeavesTheSeriesAsItWas)
+{
+    // Two threads' worth of points after some that end mid-block: every array and every level of
+    // min/max blocks grows, and the second thread itself needs memory.
+    LineSeries series;
+    for (int i = 0; i < 37; ++i)
+        series.append(i, -i, QString::number(i));
+    std::vector<double> ys;
+    NumberLabels labels;
+    for (int i = 0; i < 5000; ++i) {
+        ys.push_back((i * 37) % 101 - 50);
+        labels.texts.push_back(std::to_string(i));
+    }
+    int failures = 0;
+    for (long failAt = 0;; ++failAt) {
+        const Snapshot before = snapshotOf(series);
+        g_allocationsBeforeFailure = failAt;
+        bool appended = false;
+        try {
+            series.appendBulk(ys, labels, 1);
+            appended = true;
+        } catch (const std::bad_alloc&) {
+            ++failures;
+        }
+        g_allocationsBeforeFailure = -1;
+        if (appended)
+            break;
+        ASSERT_EQ(snapshotOf(series), before) << "allocation " << failAt;
+    }
+    EXPECT_GE(failures, 3) << "the test should have made appends fail";
+    ASSERT_EQ(series.count(), 5037u);
+    EXPECT_EQ(series.label(5036), "4999");
+    EXPECT_EQ(series.yRange(), (AxisRange{-50, 50}));
+    EXPECT_EQ(series.yMinMax(0, 37), std::make_pair(-36.0, 0.0));
 }
 
 }  // namespace

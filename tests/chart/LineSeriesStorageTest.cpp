@@ -1,13 +1,18 @@
 // How a series keeps its points lean: X only once it differs from the index, labels in one byte
-// a character where they can be, and found through blocks of points.
+// a character where they can be, and found through blocks of points; and how many points come in
+// at once, on two threads.
 #include "chart/LineSeries.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <numeric>
+#include <cstdint>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,26 +44,14 @@ TEST(LineSeriesStorage, LabelsComeBackAsAppendedWhateverTheirCharacters)
     }
 }
 
-TEST(LineSeriesStorage, Latin1LabelsReadAsTheirCharacters)
-{
-    LineSeries series;
-    series.append(0, 1, QLatin1StringView("7,25"));
-    series.append(1, 2, QLatin1StringView("\xe9t\xe9"));
-    series.appendAtIndex(3, QLatin1StringView("x\xa0y"));
-    EXPECT_EQ(series.label(0), QStringLiteral("7,25"));
-    EXPECT_EQ(series.label(1), QString::fromUtf8("\u00e9t\u00e9"));
-    EXPECT_EQ(series.label(2), QString::fromUtf8("x\u00a0y"));
-    EXPECT_EQ(series.x(2), 2.0);
-}
-
 TEST(LineSeriesStorage, AnXOffTheIndexKeepsEveryEarlierX)
 {
     LineSeries series;
     for (int i = 0; i < 20; ++i)
-        series.appendAtIndex(i * 10, QLatin1StringView("p"));
+        series.append(i, i * 10, u"p");
     EXPECT_TRUE(series.xIsIndex());
     series.append(20.5, -1, u"off");
-    series.appendAtIndex(4, QLatin1StringView("after"));
+    series.append(21, 4, u"after");
     ASSERT_EQ(series.count(), 22u);
     EXPECT_FALSE(series.xIsIndex());
     EXPECT_EQ(series.x(0), 0.0);
@@ -70,53 +63,108 @@ TEST(LineSeriesStorage, AnXOffTheIndexKeepsEveryEarlierX)
     EXPECT_EQ(series.label(21), QStringLiteral("after"));
 }
 
-TEST(LineSeriesStorage, AppendAtIndexRefusesWhatAppendRefuses)
-{
-    LineSeries series;
-    series.appendAtIndex(1, QLatin1StringView("a"));
-    EXPECT_THROW(series.appendAtIndex(std::numeric_limits<double>::quiet_NaN(), QLatin1StringView("nan")), ChartError);
-    EXPECT_THROW(series.appendAtIndex(-INFINITY, QLatin1StringView("inf")), ChartError);
-    series.appendAtIndex(2, QLatin1StringView("b"));
-    ASSERT_EQ(series.count(), 2u);
-    EXPECT_EQ(series.x(1), 1.0);
-    EXPECT_EQ(series.label(1), QStringLiteral("b"));
-    EXPECT_EQ(series.yRange(), (AxisRange{1, 2}));
-}
+// A bulk append's labels as UTF-8 texts, where a byte below 128 is ASCII and a text has no more
+// UTF-16 code units than bytes. It notes the threads that read it, and can break its promises.
+class Utf8Labels {
+public:
+    explicit Utf8Labels(std::vector<std::string> texts)
+        : m_texts(std::move(texts))
+    {
+    }
 
-TEST(LineSeriesStorage, AReservedSeriesSummarisesItsPointsAsAnyOther)
-{
-    // Y = 0, 1, ..., 99, 0, 1, ...: every stretch's min and max are known by hand.
-    LineSeries reserved;
-    reserved.reserve(5000, 5000);
-    for (int i = 0; i < 5000; ++i)
-        reserved.appendAtIndex(i % 100, QLatin1StringView("y"));
-    EXPECT_EQ(reserved.yMinMax(0, 5000), std::make_pair(0.0, 99.0));
-    EXPECT_EQ(reserved.yMinMax(150, 180), std::make_pair(50.0, 79.0));
-    EXPECT_EQ(reserved.yMinMax(4210, 4290), std::make_pair(10.0, 89.0));
-    EXPECT_EQ(reserved.yMinMax(299, 301), std::make_pair(0.0, 99.0));
-    EXPECT_EQ(reserved.xRange(), (AxisRange{0, 4999}));
-    EXPECT_EQ(reserved.label(4999), QStringLiteral("y"));
-}
+    std::string_view bytes(std::size_t item) const
+    {
+        noteThread();
+        if (item == m_throwAt)
+            throw std::runtime_error("no label");
+        return m_texts[item];
+    }
+    QStringView text(std::size_t item, QString& scratch) const
+    {
+        scratch = QString::fromUtf8(m_texts[item]);
+        return scratch;
+    }
+    std::size_t textBytes(std::size_t from, std::size_t to) const
+    {
+        std::size_t bytes = 0;
+        for (std::size_t item = from; item < to; ++item)
+            bytes += m_texts[item].size();
+        return bytes - std::min(bytes, m_promisedShortBy);
+    }
 
-// A point's Y and label for the bulk tests: labels of every kind, Y with a pattern whose minima
-// and maxima are known by hand (Y = i mod 100).
-double BulkY(std::size_t i) { return static_cast<double>(i % 100); }
-QString BulkLabel(std::size_t i)
+    // textBytes() then promises this many bytes fewer than there are.
+    void promiseShortBy(std::size_t bytes) { m_promisedShortBy = bytes; }
+    void throwAt(std::size_t item) { m_throwAt = item; }
+    std::size_t threadsThatRead() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_threads.size();
+    }
+
+private:
+    void noteThread() const
+    {
+        const std::lock_guard lock(m_mutex);
+        m_threads.insert(std::this_thread::get_id());
+    }
+
+    std::vector<std::string> m_texts;
+    std::size_t m_promisedShortBy = 0;
+    std::size_t m_throwAt = SIZE_MAX;
+    mutable std::mutex m_mutex;
+    mutable std::set<std::thread::id> m_threads;
+};
+
+// Item i of the bulk tests: Y = i mod 100, so minima and maxima are known by hand, but no figure
+// (NaN) every seventh item and an infinite one every eleventh; and a label of every kind: ASCII,
+// Latin-1 beyond ASCII, Cyrillic (kept wide), empty, and 1 to 22 bytes with one character beyond
+// ASCII anywhere in them, so that a label of every length tests every byte.
+double BulkY(std::size_t i)
+{
+    if (i % 7 == 3)
+        return std::nan("");
+    if (i % 11 == 5)
+        return i % 2 ? INFINITY : -INFINITY;
+    return static_cast<double>(i % 100);
+}
+std::string BulkText(std::size_t i)
 {
     switch (i % 5) {
-    case 0: return QString::number(i);
-    case 1: return QString::fromUtf8("\u00e9%1").arg(i);
-    case 2: return QString::fromUtf8("\u0441\u0442\u043e %1").arg(i);
-    case 3: return QString();
-    default: return QString(static_cast<qsizetype>(i % 23), QChar(static_cast<char16_t>(u'a' + i % 26)));  // 0 to 22 characters.
+    case 0: return std::to_string(i);
+    case 1: return "\u00e9" + std::to_string(i);
+    case 2: return "\u0441\u0442\u043e " + std::to_string(i);
+    case 3: return std::string();
+    default: {
+        std::string text(1 + i % 22, static_cast<char>('a' + i % 26));
+        if (i % 3 != 0)
+            text.replace(i % text.size(), 1, "\u00ff");
+        return text;
+    }
     }
 }
-
-// Appends the points [from, to) one at a time, as the reference a bulk append must match.
-void AppendOneByOne(LineSeries& series, std::size_t from, std::size_t to)
+Utf8Labels BulkLabels(std::size_t items)
 {
-    for (std::size_t i = from; i < to; ++i)
-        series.append(static_cast<double>(i), BulkY(i), BulkLabel(i));
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < items; ++i)
+        texts.push_back(BulkText(i));
+    return Utf8Labels(std::move(texts));
+}
+std::vector<double> BulkYs(std::size_t items)
+{
+    std::vector<double> ys;
+    for (std::size_t i = 0; i < items; ++i)
+        ys.push_back(BulkY(i));
+    return ys;
+}
+
+// Appends what items [0, items) give one at a time, as the reference a bulk append must match: a
+// point for each finite Y, at X = count().
+void AppendOneByOne(LineSeries& series, std::size_t items)
+{
+    for (std::size_t i = 0; i < items; ++i) {
+        if (std::isfinite(BulkY(i)))
+            series.append(static_cast<double>(series.count()), BulkY(i), QString::fromStdString(BulkText(i)));
+    }
 }
 
 void ExpectSameSeries(const LineSeries& actual, const LineSeries& expected)
@@ -130,87 +178,110 @@ void ExpectSameSeries(const LineSeries& actual, const LineSeries& expected)
     EXPECT_EQ(actual.xRange(), expected.xRange());
     EXPECT_EQ(actual.yRange(), expected.yRange());
     EXPECT_EQ(actual.xIsIndex(), expected.xIsIndex());
-    for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, actual.count()}, {150, 180}, {4210, 4290}, {299, 301}}) {
+    for (const auto& [first, last] : {std::pair<std::size_t, std::size_t>{0, actual.count()}, {150, 180}, {500, 530}, {299, 301}}) {
         if (last <= actual.count()) {
             EXPECT_EQ(actual.yMinMax(first, last), expected.yMinMax(first, last)) << first << ".." << last;
         }
     }
 }
 
-TEST(LineSeriesBulk, PartsWrittenInAnyOrderGiveTheSeriesOneByOneAppendsGive)
+TEST(LineSeriesBulk, GivesTheSeriesThatAppendingItemAfterItemGives)
 {
     struct Case {
         const char* name;
         std::size_t before;  // Points appended one by one first.
-        std::vector<std::size_t> partPoints;
-        bool xOffTheIndex;  // An earlier X differs from its index.
+        std::size_t items;
+        std::size_t twoThreadPoints;
+        std::size_t threads;
     };
     const Case cases[] = {
-        {"into an empty series, one part", 0, {5000}, false},
-        {"after points that end mid-block, three parts", 37, {1024 - 37, 2048, 1931}, false},
-        {"parts on block ends, the last one empty", 512, {512, 0}, false},
-        {"an X off the index before", 100, {412, 4000}, true},
+        {"below the threshold: one thread", 0, 1500, 2000, 1},
+        {"from the threshold on: two threads", 0, 1500, 1000, 2},
+        {"after points that end mid-block", 37, 1500, 1, 2},
+        {"no label block ends inside: one thread", 600, 300, 1, 1},
+        {"no items", 5, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LineSeries expected;
         LineSeries actual;
-        const std::size_t before = c.before;
-        if (c.xOffTheIndex) {
-            expected.append(0.5, 0, u"off");
-            actual.append(0.5, 0, u"off");
+        for (LineSeries* series : {&expected, &actual}) {
+            for (std::size_t i = 0; i < c.before; ++i)
+                series->append(static_cast<double>(i), -1, u"before");
         }
-        AppendOneByOne(expected, expected.count(), before);
-        AppendOneByOne(actual, actual.count(), before);
-        std::vector<LineSeries::BulkPartSize> sizes;
-        for (const std::size_t points : c.partPoints)
-            sizes.push_back({points, 2 * 23 * points});
-        std::vector<LineSeries::BulkPart> parts = actual.startBulk(sizes);
-        const std::size_t end = before + std::accumulate(c.partPoints.begin(), c.partPoints.end(), std::size_t(0));
-        // The last part first: each writes only its own points, whatever the others have done.
-        std::size_t first = end;
-        for (std::size_t part = parts.size(); part-- > 0;) {
-            first -= c.partPoints[part];
-            for (std::size_t i = first; i < first + c.partPoints[part]; ++i) {
-                const QString label = BulkLabel(i);
-                if (i % 5 == 0 || i % 5 == 4)
-                    parts[part].append(BulkY(i), QLatin1StringView(label.toLatin1()));
-                else
-                    parts[part].append(BulkY(i), QStringView(label));
-            }
-        }
-        actual.finishBulk(parts);
-        AppendOneByOne(expected, before, end);
+        const Utf8Labels labels = BulkLabels(c.items);
+        actual.appendBulk(BulkYs(c.items), labels, c.twoThreadPoints);
+        EXPECT_EQ(labels.threadsThatRead(), c.threads);
+        AppendOneByOne(expected, c.items);
         // Points appended one by one after a bulk append continue it.
-        AppendOneByOne(expected, expected.count(), expected.count() + 3);
-        AppendOneByOne(actual, actual.count(), actual.count() + 3);
+        expected.append(static_cast<double>(expected.count()), 1, u"after");
+        actual.append(static_cast<double>(actual.count()), 1, u"after");
         ExpectSameSeries(actual, expected);
     }
 }
 
-TEST(LineSeriesBulk, APartLeftShortOrOffABlockEndLeavesTheSeriesAsItWas)
+TEST(LineSeriesBulk, ABulkAppendSummarisesItsPointsAsAnyOther)
 {
-    LineSeries expected;
-    AppendOneByOne(expected, 0, 700);
+    // Y = 0, 1, ..., 99, 0, 1, ...: every stretch's min and max are known by hand.
+    std::vector<double> ys;
+    for (int i = 0; i < 5000; ++i)
+        ys.push_back(i % 100);
     LineSeries series;
-    AppendOneByOne(series, 0, 700);
+    series.appendBulk(ys, Utf8Labels(std::vector<std::string>(ys.size(), "y")), 1);
+    EXPECT_EQ(series.yMinMax(0, 5000), std::make_pair(0.0, 99.0));
+    EXPECT_EQ(series.yMinMax(150, 180), std::make_pair(50.0, 79.0));
+    EXPECT_EQ(series.yMinMax(4210, 4290), std::make_pair(10.0, 89.0));
+    EXPECT_EQ(series.yMinMax(299, 301), std::make_pair(0.0, 99.0));
+    EXPECT_EQ(series.xRange(), (AxisRange{0, 4999}));
+    EXPECT_EQ(series.yRange(), (AxisRange{0, 99}));
+    EXPECT_EQ(series.label(4999), QStringLiteral("y"));
+}
 
-    const LineSeries::BulkPartSize offTheEnd[] = {{100, 1000}, {10, 100}};
-    EXPECT_THROW(series.startBulk(offTheEnd), std::invalid_argument) << "700 + 100 is no block end";
-
-    const LineSeries::BulkPartSize sizes[] = {{324, 20000}, {5000, 200000}};
-    std::vector<LineSeries::BulkPart> parts = series.startBulk(sizes);
-    for (std::size_t i = 700; i < 1024; ++i)
-        parts[0].append(BulkY(i), QStringView(BulkLabel(i)));
-    for (std::size_t i = 1024; i < 3000; ++i)
-        parts[1].append(BulkY(i), QStringView(BulkLabel(i)));
-    EXPECT_THROW(parts[0].append(1, QLatin1StringView("one too many")), ChartError);
-    EXPECT_THROW(parts[1].append(1, QStringView(QString(200000, QChar('x')))), ChartError) << "beyond its label bytes";
-    EXPECT_THROW(series.finishBulk(parts), ChartError);
-
-    AppendOneByOne(expected, 700, 5000);
-    AppendOneByOne(series, 700, 5000);
-    ExpectSameSeries(series, expected);
+TEST(LineSeriesBulk, ARefusedBulkAppendLeavesTheSeriesAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool xOffTheIndex;          // Points at X = 0 and X = 1000 come first.
+        std::size_t promiseShortBy;  // The labels need more bytes than textBytes() says.
+        std::size_t throwAt;         // The label source throws at this item.
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an X off the index", true, 0, SIZE_MAX, "ChartError"},
+        {"labels beyond the bytes promised", false, SIZE_MAX, SIZE_MAX, "ChartError"},
+        {"the label source throws on the second thread", false, 0, 1400, "runtime_error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineSeries expected;
+        LineSeries series;
+        for (LineSeries* each : {&expected, &series}) {
+            if (c.xOffTheIndex) {
+                each->append(0, 1, u"0");
+                each->append(1000, 2, u"1000");
+            } else {
+                AppendOneByOne(*each, 700);
+            }
+        }
+        Utf8Labels labels = BulkLabels(1500);
+        labels.promiseShortBy(c.promiseShortBy);
+        labels.throwAt(c.throwAt);
+        const std::vector<double> ys = c.xOffTheIndex ? std::vector<double>{2, 3, 4} : BulkYs(1500);
+        const char* thrown = "nothing";
+        try {
+            series.appendBulk(ys, labels, 1);
+        } catch (const ChartError&) {
+            thrown = "ChartError";
+        } catch (const std::runtime_error&) {
+            thrown = "runtime_error";
+        }
+        EXPECT_STREQ(thrown, c.error);
+        ExpectSameSeries(series, expected);
+        // And the series goes on as if nothing had been tried.
+        series.append(2000, 5, u"next");
+        expected.append(2000, 5, u"next");
+        ExpectSameSeries(series, expected);
+    }
 }
 
 }  // namespace

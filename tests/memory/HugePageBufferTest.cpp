@@ -121,4 +121,18 @@ TEST(HugePageArray, AppendsAWholeRunOfValuesAfterThoseHeld)
     EXPECT_EQ((std::vector<std::uint32_t>(values.begin(), values.end())), (std::vector<std::uint32_t>{7, 1, 2, 3}));
 }
 
+TEST(HugePageArray, AppendsOneOfItsOwnValuesWhenFull)
+{
+    // Full, the array must grow before it appends, which moves the value being appended: on the
+    // heap, as a small array lives, the old block is freed by then.
+    HugePageArray<std::uint64_t> values;
+    while (values.size() == 0 || values.size() < values.capacity())
+        values.push_back(values.size() * 3);
+    const std::size_t full = values.size();
+    values.push_back(values[1]);
+    ASSERT_EQ(values.size(), full + 1);
+    EXPECT_EQ(values.back(), 3u);
+    EXPECT_EQ(values[full - 1], (full - 1) * 3);
+}
+
 }  // namespace
