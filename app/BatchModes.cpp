@@ -7,13 +7,9 @@
 #include "batch/RegionalSettings.h"
 #include "output/OutputFile.h"
 
-#include <fontconfig/fontconfig.h>
-#include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -114,33 +110,6 @@ struct ExportRun::Loading {
     std::future<void> points;
 };
 
-void PrepareBatchHeap()
-{
-    constexpr int HeapBlocksUpTo = 32 << 20;
-    constexpr int HeapStep = 16 << 20;
-    constexpr std::uintptr_t HugePageBytes = std::uintptr_t(2) << 20;
-    // One heap for every thread, so that the huge pages below serve them all; blocks that would
-    // each have had fresh pages mapped for them come from it; it grows in large steps and is never
-    // given back, as the run is short.
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, HeapBlocksUpTo);
-    mallopt(M_TRIM_THRESHOLD, 2 * HeapStep);
-    mallopt(M_TOP_PAD, HeapStep);
-    void* const start = sbrk(0);
-    // A block larger than the heap's free top makes it grow by the step now.
-    std::free(std::malloc(HugePageBytes));
-    void* const end = sbrk(0);
-    if (start == reinterpret_cast<void*>(-1) || end == reinterpret_cast<void*>(-1))
-        return;
-    const auto before = reinterpret_cast<std::uintptr_t>(start);
-    const auto after = reinterpret_cast<std::uintptr_t>(end);
-    const std::uintptr_t from = (before + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-    const std::uintptr_t to = after / HugePageBytes * HugePageBytes;
-    // Advice only: where the kernel declines it, the heap keeps its ordinary pages.
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 ExportRun::ExportRun(const CommandLine& command)
     : m_command(command)
 {
@@ -161,10 +130,6 @@ ExportRun::ExportRun(const CommandLine& command)
     Loading& loading = *m_loading;
     const auto load = [&loading, file = command.file] {
         LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
-        // The fonts' configuration (some fifty files of XML) is read here too, while Qt starts,
-        // instead of when the first text is measured: Qt finds it read. Measured on a 1k-line file:
-        // 2 to 3 ms of the picture's 55.
-        FcInit();
     };
     try {
         loading.points = std::async(std::launch::async, load);

@@ -13,13 +13,6 @@
 // error and returns the exit status: 0 done, 1 the file or the output failed, 2 a wrong command
 // line that only the file system could tell (the picture would replace the statistics file).
 
-// Sets the C heap up for a short run that ends when its output is out: called first, before any
-// thread starts. Blocks of up to 32 MiB come from one heap, which grows in steps of 16 MiB and is
-// backed by huge pages where the kernel offers them. A fresh 4 KiB page costs a fault of about
-// 12 us on the virtual machines this was measured on: a picture of a 1k-line file took 120 fewer
-// faults (1,271 of 1,391) and 1.5 ms less (median of 40 alternating runs; 2 ms at the fastest).
-void PrepareBatchHeap();
-
 // Needs a QCoreApplication.
 int RunSummary(const CommandLine& command);
 // --export: the statistics file is read on a thread of its own from the start, while the caller

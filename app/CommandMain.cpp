@@ -3,6 +3,7 @@
 #include "app/BatchModes.h"
 #include "app/CommandLine.h"
 #include "app/Display.h"
+#include "app/ProcessTuning.h"
 #include "app/WindowLauncher.h"
 
 #include <QCoreApplication>
@@ -17,18 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A run without a window ends as soon as its output is out: the system takes back the memory, the
-// mappings and the libraries faster than Qt's teardown would. In builds with the address sanitizer
-// it returns, so that the run ends normally and the sanitizer can look for leaks.
-int EndBatchRun(int status)
-{
-#if !defined(__SANITIZE_ADDRESS__)
-    std::fflush(nullptr);
-    std::_Exit(status);
-#endif
-    return status;
-}
 
 // Writes `text` to standard output; a write that fails (a full disk, a closed pipe) is a failure
 // with its one line, not a silent success.

@@ -10,10 +10,9 @@
 class HugePageBuffer {
 public:
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
-    // From a quarter of a huge page up, one huge page costs less than the 4 KiB faults the heap's
-    // fresh memory would take (the heap maps such blocks afresh too), on a virtual machine, where
-    // a fault costs about 12 us, many times less; below it, the heap's warm memory costs least.
-    static constexpr std::size_t SmallestMappedBytes = HugePageBytes / 4;
+    // A block of at least one huge page is mapped; a smaller one comes from the heap, whose warm
+    // memory serves it without a fault of its own.
+    static constexpr std::size_t SmallestMappedBytes = HugePageBytes;
 
     enum class Pages {
         // 2 MiB-aligned and advised for huge pages when the block is at least SmallestMappedBytes and
