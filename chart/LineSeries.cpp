@@ -365,7 +365,7 @@ std::pair<double, double> LineSeries::blockSummary(std::size_t level, std::size_
 
 void LineSeries::askForRepaint()
 {
-    // One request until the next paint: asking a million times costs the load a sixth of its time.
+    // One request until the next paint: asking once a point would cost a large load much of its time.
     if (m_repaint && !m_repaintRequested) {
         m_repaintRequested = true;
         m_repaint();
