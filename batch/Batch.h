@@ -3,9 +3,6 @@
 #include "batch/PictureFile.h"
 #include "batch/RegionalSettings.h"
 
-#include <QByteArray>
-#include <QImage>
-#include <QSize>
 #include <QStringList>
 
 #include <filesystem>
@@ -29,16 +26,3 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
 // The chart of `series` as a freshly opened window shows it: its title, legend and labels, with
 // `separators`, the axes scaled to the points. Needs a QGuiApplication (its palette).
 ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators);
-
-// Fills `series` with the points of `file` and returns the chart as a freshly opened window shows it
-// after that load: its title, legend and labels, with `separators`, the axes scaled to the points.
-// Fails, throwing, wherever the window's load brings up the error report, a file with no day left
-// included.
-ChartPicture LoadStatisticsPicture(LineSeries& series, const std::filesystem::path& file, const RegionalSeparators& separators);
-
-// The chart of `file` (LoadStatisticsPicture()) drawn at `size` in an opaque format.
-QImage RenderStatisticsFile(const std::filesystem::path& file, QSize size, const RegionalSeparators& separators);
-
-// The chart of `file` (LoadStatisticsPicture()) as a picture file's bytes.
-QByteArray ExportStatisticsFile(const std::filesystem::path& file, PictureFormat format, PictureSize size,
-                                const RegionalSeparators& separators);

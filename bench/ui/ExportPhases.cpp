@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     const RegionalSeparators separators = ReadRegionalSeparators();
     phases.mark("regional settings");
     LineSeries series;
-    const ChartPicture picture = LoadStatisticsPicture(series, argv[1], separators);
+    LoadStatisticsPoints(series, argv[1], separators.decimal);
+    const ChartPicture picture = StatisticsPicture(series, separators);
     phases.mark("load");
     const QSize size(DefaultPictureSize.width, DefaultPictureSize.height);
     QImage image(size, QImage::Format_RGB32);

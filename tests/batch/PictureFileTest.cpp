@@ -2,6 +2,7 @@
 // leaves a partial file or replaces what it must not.
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
+#include "tests/support/PictureOfFile.h"
 #include "tests/support/ReadWholeFile.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "batch/Batch.h"

@@ -5,6 +5,7 @@
 
 #include "chart/LineChartWidget.h"
 #include "logic/Windows1251.h"
+#include "tests/support/PictureOfFile.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QApplication>
