@@ -3,6 +3,7 @@
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 #include "batch/PictureFile.h"
+#include "tests/support/FailingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,18 @@ namespace {
 // While set, every operator new of at least this many bytes fails.
 std::size_t g_failFromBytes = 0;
 
-}  // namespace
-
-void* operator new(std::size_t size)
+bool FailsFromBytes(std::size_t size)
 {
-    if (g_failFromBytes != 0 && size >= g_failFromBytes)
-        throw std::bad_alloc();
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
+    return g_failFromBytes != 0 && size >= g_failFromBytes;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+}  // namespace
 
 namespace {
 
 TEST(PictureMemory, AVectorPictureWithoutMemoryFailsWithATextAndTheNextOneIsDrawn)
 {
+    FailAllocation = FailsFromBytes;
     // Far more points than the page has columns: the bottom labels' candidates and the line's
     // points take half a megabyte each, more than anything Qt allocates while it draws.
     LineSeries series;

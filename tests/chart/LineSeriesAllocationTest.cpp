@@ -1,6 +1,7 @@
 // Runs every append of a growing series, one point or many at once, with each of its allocations
 // failing in turn, and checks that a failed append leaves the series exactly as it was and usable.
 #include "chart/LineSeries.h"
+#include "tests/support/FailingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,18 @@ namespace {
 // armed, on any thread.
 std::atomic<long> g_allocationsBeforeFailure = -1;
 
-}  // namespace
-
-void* operator new(std::size_t size)
+bool CountsDownToFailure(std::size_t)
 {
     long left = g_allocationsBeforeFailure.load();
     while (left > 0 && !g_allocationsBeforeFailure.compare_exchange_weak(left, left - 1)) {
     }
-    if (left == 0)
-        throw std::bad_alloc();
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
+    return left == 0;
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+// Armed for the whole program: while the count is -1 nothing fails.
+const bool g_armed = (FailAllocation = CountsDownToFailure, true);
+
+}  // namespace
 
 namespace {
 
