@@ -388,7 +388,9 @@ void WriteOutputFile(const std::filesystem::path& out, std::string_view bytes,
     // Looked at again right before the rename, which replaces whatever has the name by then.
     const std::optional<struct stat> replaced = folder.existing(protectedFiles, out, false);
     if (!replaced) {
-        if (calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), RENAME_NOREPLACE) != 0)
+        // Where the file system knows no such flag, a plain rename does, as nothing had the name.
+        if (calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), RENAME_NOREPLACE) != 0
+            && (errno != EINVAL || calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), 0) != 0))
             Fail(out, errno);
         temporary.forgetName(false);
         if (calls.syncFolder(folder.fd()) != 0 && errno != EINVAL) {
