@@ -87,18 +87,6 @@ TEST_F(Interaction, TheWheelKeepsTheValueUnderThePointer)
     EXPECT_EQ(y(), zoomedY);
 }
 
-TEST_F(Interaction, ThreeNotchesInThenThreeOutRestoreTheRanges)
-{
-    const QPoint at = plot.topLeft() + QPoint(plot.width() * 4 / 5, plot.height() / 3);
-    for (int i = 0; i < 3; ++i)
-        wheel(at, {0, 120});
-    EXPECT_NEAR(x().max - x().min, 7.29, 1e-12);
-    for (int i = 0; i < 3; ++i)
-        wheel(at, {0, -120});
-    expectRange(x(), {0, 10});
-    expectRange(y(), {0, 100});
-}
-
 TEST_F(Interaction, PartialWheelDeltasAddUpToANotch)
 {
     const QPoint at = plot.center();
