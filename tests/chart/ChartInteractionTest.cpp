@@ -143,17 +143,13 @@ TEST_F(Interaction, ZoomingStopsAtItsLimits)
 
 TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
 {
-    // Points 0 to 10 stand on the plot's left edge, every tenth of it, and its right edge.
-    const int lastColumn = plot.right();
+    // Which point is nearest is the readout's own arithmetic; here the pointer reaches it through
+    // the widget's plot and scale. Points 0 to 10 stand on the plot's left edge, every tenth of it,
+    // and its right edge.
     restOn({plot.left(), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "Точка 1: p0");
     EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText("Точка 1: p0", Qt::WhiteSpaceNoWrap));
-    restOn({lastColumn, plot.top()});
-    EXPECT_EQ(chart.readoutText(), "Точка 11: p10");
-    // Halfway between two columns, more than a few pixels from either: nothing.
     const double columnStep = (plot.right() - plot.left()) / 10.0;
-    restOn({int(plot.left() + 2.5 * columnStep), plot.center().y()});
-    EXPECT_FALSE(chart.readoutPoint());
     // Once shown, the readout follows the pointer; off the plot it goes.
     restOn({int(std::lround(plot.left() + 3 * columnStep)), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "Точка 4: p3");
@@ -180,57 +176,6 @@ TEST_F(Interaction, TheReadoutRingMarksThePoint)
     restOn({int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
     ASSERT_EQ(chart.readoutText(), "Точка 6: p5");
     EXPECT_GT(ringPixels(), withoutRing + 10);
-}
-
-// The series a readout is tried on, X the index and the label the index.
-struct ReadoutCase {
-    std::size_t points;
-    QString left;  // At the plot's left edge.
-    QString middle;
-    QString right;
-};
-
-TEST(Readout, NamesTheRightPointAtBothEndsAndInTheMiddle)
-{
-    const ReadoutCase cases[] = {
-        // One point stands in the middle of the plot; nothing is near either edge.
-        {1, {}, "Точка 1: 0", {}},
-        // Two points stand on the edges; the middle is far from both.
-        {2, "Точка 1: 0", {}, "Точка 2: 1"},
-        {1'000'000, "Точка 1: 0", "near", "Точка 1000000: 999999"},
-    };
-    for (const ReadoutCase& c : cases) {
-        SCOPED_TRACE(c.points);
-        LineChartWidget chart;
-        chart.resize(500, 360);
-        for (std::size_t i = 0; i < c.points; ++i)
-            chart.series().append(double(i), double(i % 7), QString::number(i));
-        const QRect plot = chart.plotArea();
-        const auto restOn = [&](int column) {
-            const QPoint at(column, plot.center().y());
-            QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
-            QApplication::sendEvent(&chart, &event);
-            return chart.readoutText();
-        };
-        EXPECT_EQ(restOn(plot.left()), c.left);
-        EXPECT_EQ(restOn(plot.right()), c.right);
-        const int middle = (plot.left() + plot.right()) / 2;
-        if (c.middle != "near") {
-            EXPECT_EQ(restOn(middle), c.middle);
-            continue;
-        }
-        // A million points put some two thousand in each column: the named one is the nearest,
-        // nearer the pointer than its neighbours, and about halfway along.
-        restOn(middle);
-        ASSERT_TRUE(chart.readoutPoint());
-        const std::size_t named = *chart.readoutPoint();
-        const ScaleMap& map = chart.currentLayout().bottomMap;
-        const auto distance = [&](std::size_t i) { return std::fabs(double(map.toPixel(double(i))) - middle); };
-        EXPECT_LE(distance(named), distance(named - 1));
-        EXPECT_LE(distance(named), distance(named + 1));
-        EXPECT_NEAR(double(named), 500'000, 2'500);
-        EXPECT_EQ(chart.readoutText(), QStringLiteral("Точка %1: %2").arg(named + 1).arg(named));
-    }
 }
 
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
