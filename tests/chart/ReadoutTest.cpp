@@ -74,6 +74,8 @@ TEST(ReadoutPoint, NamesNoPointOfAnEmptySeriesOrOneOffThePlot)
     // Zoomed to X 200 to 300: the nearest point, 99, stands left of the plot.
     EXPECT_FALSE(readoutPoint(series, ScaleMap({200, 300}, 0, 500), plot, {0, 150}));
     EXPECT_EQ(readoutPoint(series, ScaleMap({50, 150}, 0, 500), plot, {245, 150}), 99u);
+    // Point 99's column stands two pixels right of the plot: within reach of its edge, yet off the plot.
+    EXPECT_FALSE(readoutPoint(series, ScaleMap({0, 99}, 0, 502), plot, {500, 150}));
 }
 
 TEST(ReadoutText, NumbersFromOneAndCutsALongLabel)
