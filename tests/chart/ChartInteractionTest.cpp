@@ -131,12 +131,12 @@ TEST_F(Interaction, APinchZoomsAboutItsCentre)
 
 TEST_F(Interaction, ZoomingStopsAtItsLimits)
 {
-    for (int i = 0; i < 400; ++i)
-        wheel(plot.center(), {0, 120});
+    // The limits' arithmetic is the viewport's; here the widget hands it the points' spans. A wheel
+    // spun fast sends many notches in one event: 400 in, then 800 out.
+    wheel(plot.center(), {0, 400 * 120});
     EXPECT_NEAR(x().max - x().min, 1e-8, 1e-14) << "a billionth of the points' span of 10";
     EXPECT_NEAR(y().max - y().min, 1e-7, 1e-13);
-    for (int i = 0; i < 800; ++i)
-        wheel(plot.center(), {0, -120});
+    wheel(plot.center(), {0, -800 * 120});
     EXPECT_NEAR((x().max - x().min) / 1e10, 1, 1e-9) << "a billion times the points' span";
     EXPECT_TRUE(std::isfinite(y().min) && std::isfinite(y().max));
 }
