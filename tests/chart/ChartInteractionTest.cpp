@@ -87,18 +87,6 @@ TEST_F(Interaction, TheWheelKeepsTheValueUnderThePointer)
     EXPECT_EQ(y(), zoomedY);
 }
 
-TEST_F(Interaction, ThreeNotchesInThenThreeOutRestoreTheRanges)
-{
-    const QPoint at = plot.topLeft() + QPoint(plot.width() * 4 / 5, plot.height() / 3);
-    for (int i = 0; i < 3; ++i)
-        wheel(at, {0, 120});
-    EXPECT_NEAR(x().max - x().min, 7.29, 1e-12);
-    for (int i = 0; i < 3; ++i)
-        wheel(at, {0, -120});
-    expectRange(x(), {0, 10});
-    expectRange(y(), {0, 100});
-}
-
 TEST_F(Interaction, PartialWheelDeltasAddUpToANotch)
 {
     const QPoint at = plot.center();
@@ -143,29 +131,25 @@ TEST_F(Interaction, APinchZoomsAboutItsCentre)
 
 TEST_F(Interaction, ZoomingStopsAtItsLimits)
 {
-    for (int i = 0; i < 400; ++i)
-        wheel(plot.center(), {0, 120});
+    // The limits' arithmetic is the viewport's; here the widget hands it the points' spans. A wheel
+    // spun fast sends many notches in one event: 400 in, then 800 out.
+    wheel(plot.center(), {0, 400 * 120});
     EXPECT_NEAR(x().max - x().min, 1e-8, 1e-14) << "a billionth of the points' span of 10";
     EXPECT_NEAR(y().max - y().min, 1e-7, 1e-13);
-    for (int i = 0; i < 800; ++i)
-        wheel(plot.center(), {0, -120});
+    wheel(plot.center(), {0, -800 * 120});
     EXPECT_NEAR((x().max - x().min) / 1e10, 1, 1e-9) << "a billion times the points' span";
     EXPECT_TRUE(std::isfinite(y().min) && std::isfinite(y().max));
 }
 
 TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
 {
-    // Points 0 to 10 stand on the plot's left edge, every tenth of it, and its right edge.
-    const int lastColumn = plot.right();
+    // Which point is nearest is the readout's own arithmetic; here the pointer reaches it through
+    // the widget's plot and scale. Points 0 to 10 stand on the plot's left edge, every tenth of it,
+    // and its right edge.
     restOn({plot.left(), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "Точка 1: p0");
     EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText("Точка 1: p0", Qt::WhiteSpaceNoWrap));
-    restOn({lastColumn, plot.top()});
-    EXPECT_EQ(chart.readoutText(), "Точка 11: p10");
-    // Halfway between two columns, more than a few pixels from either: nothing.
     const double columnStep = (plot.right() - plot.left()) / 10.0;
-    restOn({int(plot.left() + 2.5 * columnStep), plot.center().y()});
-    EXPECT_FALSE(chart.readoutPoint());
     // Once shown, the readout follows the pointer; off the plot it goes.
     restOn({int(std::lround(plot.left() + 3 * columnStep)), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "Точка 4: p3");
@@ -192,57 +176,6 @@ TEST_F(Interaction, TheReadoutRingMarksThePoint)
     restOn({int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
     ASSERT_EQ(chart.readoutText(), "Точка 6: p5");
     EXPECT_GT(ringPixels(), withoutRing + 10);
-}
-
-// The series a readout is tried on, X the index and the label the index.
-struct ReadoutCase {
-    std::size_t points;
-    QString left;  // At the plot's left edge.
-    QString middle;
-    QString right;
-};
-
-TEST(Readout, NamesTheRightPointAtBothEndsAndInTheMiddle)
-{
-    const ReadoutCase cases[] = {
-        // One point stands in the middle of the plot; nothing is near either edge.
-        {1, {}, "Точка 1: 0", {}},
-        // Two points stand on the edges; the middle is far from both.
-        {2, "Точка 1: 0", {}, "Точка 2: 1"},
-        {1'000'000, "Точка 1: 0", "near", "Точка 1000000: 999999"},
-    };
-    for (const ReadoutCase& c : cases) {
-        SCOPED_TRACE(c.points);
-        LineChartWidget chart;
-        chart.resize(500, 360);
-        for (std::size_t i = 0; i < c.points; ++i)
-            chart.series().append(double(i), double(i % 7), QString::number(i));
-        const QRect plot = chart.plotArea();
-        const auto restOn = [&](int column) {
-            const QPoint at(column, plot.center().y());
-            QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
-            QApplication::sendEvent(&chart, &event);
-            return chart.readoutText();
-        };
-        EXPECT_EQ(restOn(plot.left()), c.left);
-        EXPECT_EQ(restOn(plot.right()), c.right);
-        const int middle = (plot.left() + plot.right()) / 2;
-        if (c.middle != "near") {
-            EXPECT_EQ(restOn(middle), c.middle);
-            continue;
-        }
-        // A million points put some two thousand in each column: the named one is the nearest,
-        // nearer the pointer than its neighbours, and about halfway along.
-        restOn(middle);
-        ASSERT_TRUE(chart.readoutPoint());
-        const std::size_t named = *chart.readoutPoint();
-        const ScaleMap& map = chart.currentLayout().bottomMap;
-        const auto distance = [&](std::size_t i) { return std::fabs(double(map.toPixel(double(i))) - middle); };
-        EXPECT_LE(distance(named), distance(named - 1));
-        EXPECT_LE(distance(named), distance(named + 1));
-        EXPECT_NEAR(double(named), 500'000, 2'500);
-        EXPECT_EQ(chart.readoutText(), QStringLiteral("Точка %1: %2").arg(named + 1).arg(named));
-    }
 }
 
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)

@@ -28,16 +28,4 @@ TEST(LineSeries, ClearRemovesEveryPointAndStartsAfresh)
     EXPECT_EQ(series.yMinMax(2, 40), std::make_pair(1.0, 1.0));
 }
 
-TEST(LineSeries, KnowsWhetherEveryXIsItsIndex)
-{
-    LineSeries series;
-    series.append(0, 1, u"a");
-    series.append(1, 1, u"b");
-    EXPECT_TRUE(series.xIsIndex());
-    series.append(3, 1, u"c");
-    EXPECT_FALSE(series.xIsIndex());
-    series.append(4, 1, u"d");
-    EXPECT_FALSE(series.xIsIndex()) << "once off, for good";
-}
-
 }

@@ -37,6 +37,33 @@ TEST(ReadoutPoint, FindsTheNearestColumnWithinReach)
         EXPECT_EQ(readoutPoint(series, bottom, plot, row.pointer), row.point) << row.name;
 }
 
+TEST(ReadoutPoint, FindsThePointByItsIndexWhenEveryXIsItsIndex)
+{
+    // X 0 to 99 on pixels 0 to 495 (five pixels a point); the plot is 0..500 by 0..300.
+    LineSeries series;
+    for (int i = 0; i < 100; ++i)
+        series.append(i, 1, u"p");
+    ASSERT_TRUE(series.xIsIndex());
+    const ScaleMap bottom({0, 99}, 0, 495);
+    const QRect plot(QPoint(0, 0), QPoint(500, 300));
+    const ReadoutRow rows[] = {
+        {"on_the_first", {0, 150}, 0},
+        {"nearer_the_earlier", {12, 150}, 2},
+        {"nearer_the_later", {13, 150}, 3},
+        {"on_the_last", {495, 150}, 99},
+        {"beyond_the_last_but_within_reach", {499, 150}, 99},
+    };
+    for (const ReadoutRow& row : rows)
+        EXPECT_EQ(readoutPoint(series, bottom, plot, row.pointer), row.point) << row.name;
+    // A single point stands in the middle of the plot, far from either edge.
+    LineSeries one;
+    one.append(0, 5, u"p");
+    const ScaleMap centred({0, 0}, 0, 500);
+    EXPECT_EQ(readoutPoint(one, centred, plot, {250, 150}), 0u);
+    EXPECT_FALSE(readoutPoint(one, centred, plot, {0, 150}));
+    EXPECT_FALSE(readoutPoint(one, centred, plot, {500, 150}));
+}
+
 TEST(ReadoutPoint, NamesNoPointOfAnEmptySeriesOrOneOffThePlot)
 {
     LineSeries series;
@@ -47,6 +74,8 @@ TEST(ReadoutPoint, NamesNoPointOfAnEmptySeriesOrOneOffThePlot)
     // Zoomed to X 200 to 300: the nearest point, 99, stands left of the plot.
     EXPECT_FALSE(readoutPoint(series, ScaleMap({200, 300}, 0, 500), plot, {0, 150}));
     EXPECT_EQ(readoutPoint(series, ScaleMap({50, 150}, 0, 500), plot, {245, 150}), 99u);
+    // Point 99's column stands two pixels right of the plot: within reach of its edge, yet off the plot.
+    EXPECT_FALSE(readoutPoint(series, ScaleMap({0, 99}, 0, 502), plot, {500, 150}));
 }
 
 TEST(ReadoutText, NumbersFromOneAndCutsALongLabel)

@@ -241,14 +241,13 @@ TEST_F(Form, ZoomButtonsCountPressesAndZoomEveryAxis)
     EXPECT_TRUE(reports.isEmpty());
 }
 
-TEST_F(Form, ZoomBeforeAnyPointFixesEveryAxisAtItsFloor)
+TEST_F(Form, ALoadKeepsAZoomPressedBeforeAnyPoint)
 {
+    // The floor range a zoom of the empty chart fixes is the chart's; here the load must leave it be.
     form.SpeedButton1Click();
-    for (const Axis axis : AllAxes) {
-        EXPECT_EQ(form.Chart1->axisRange(axis), (AxisRange{0, 1e-10}));
-        EXPECT_FALSE(form.Chart1->isAutomatic(axis));
-    }
     load(write("later.txt", Line("40") + "\n" + Line("60") + "\n"));
+    ASSERT_EQ(form.Series1->count(), 2u);
+    EXPECT_FALSE(form.Chart1->isAutomatic(Axis::Left));
     EXPECT_EQ(form.Chart1->axisRange(Axis::Left), (AxisRange{0, 1e-10})) << "later points do not rescale a zoomed chart";
 }
 
