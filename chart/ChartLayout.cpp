@@ -14,8 +14,10 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
                                      NumberSeparators separators)
 {
     std::vector<AxisLabel> labels;
-    for (const double value : computeScale(range, lengthPx, minSpacingPx).values)
-        labels.push_back({std::round(double(map.toPixel(value))), formatScaleNumber(value, separators)});
+    const Scale scale = computeScale(range, lengthPx, minSpacingPx);
+    const int decimals = scaleDecimals(scale.step, std::max(std::fabs(range.min), std::fabs(range.max)));
+    for (const double value : scale.values)
+        labels.push_back({std::round(double(map.toPixel(value))), formatScaleNumber(value, separators, decimals)});
     return labels;
 }
 

@@ -1,5 +1,6 @@
 #include "chart/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -37,7 +38,20 @@ QString scientific(double value, QChar decimal)
 
 }
 
-QString formatScaleNumber(double value, NumberSeparators separators)
+int scaleDecimals(double step, double largestMagnitude)
+{
+    constexpr int PatternDecimals = 3;
+    constexpr int SignificantDigits = 15;
+    if (!(step > 0) || !std::isfinite(step) || step >= 1e-3)
+        return PatternDecimals;
+    // A step is 1, 2 or 5 times a power of ten; the tolerance keeps 1e-4 at four decimals where
+    // its logarithm lands a hair above four.
+    const int stepDecimals = static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    const int wholeDigits = largestMagnitude >= 1 ? static_cast<int>(std::floor(std::log10(largestMagnitude))) + 1 : 1;
+    return std::clamp(std::min(stepDecimals, SignificantDigits - wholeDigits), PatternDecimals, SignificantDigits);
+}
+
+QString formatScaleNumber(double value, NumberSeparators separators, int maxDecimals)
 {
     if (!std::isfinite(value))
         return QStringLiteral("?");
@@ -47,7 +61,7 @@ QString formatScaleNumber(double value, NumberSeparators separators)
     // to_chars ignores the process locale, which Qt sets from the environment.
     std::array<char, 64> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, 3);
+                                      std::chars_format::fixed, std::clamp(maxDecimals, 3, 15));
     std::string_view text(buffer.data(), result.ptr);
     bool negative = false;
     if (text.front() == '-') {

@@ -12,4 +12,11 @@ struct NumberSeparators {
 // Writes a value with the pattern "#,##0.###": grouped thousands, at most three decimals, no
 // trailing zeros, "0" for anything that rounds to zero (never "-0"). A magnitude of 1e18 or more
 // has no sensible grouped form, so it is written with 15 significant digits as "1.5E20".
-QString formatScaleNumber(double value, NumberSeparators separators);
+// `maxDecimals` (3 to 15) allows more decimals where a scale's step needs them.
+QString formatScaleNumber(double value, NumberSeparators separators, int maxDecimals = 3);
+
+// The most decimals a scale's labels need so that no two of them read the same: the three of
+// "#,##0.###" while the step is a thousandth or more, else as many as the step has (a step of 2e-7
+// needs seven), but never beyond 15 significant digits of `largestMagnitude`, the precision a
+// double holds. Zoomed deep, an axis would otherwise write every grid line as the same number.
+int scaleDecimals(double step, double largestMagnitude);

@@ -1,6 +1,9 @@
 #include "chart/NumberText.h"
+#include "chart/Scale.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -42,4 +45,51 @@ TEST(FormatScaleNumber, UsesTheSeparatorsItIsGiven)
     EXPECT_EQ(formatScaleNumber(12345.25, {u',', u'.'}), QStringLiteral("12.345,25"));
 }
 
+TEST(ScaleDecimals, AsManyAsTheStepNeedsWithinADoublesPrecision)
+{
+    const struct {
+        const char* row;
+        double step;
+        double largest;
+        int decimals;
+    } cases[] = {
+        {"a whole step keeps the pattern's three", 5, 180, 3},
+        {"a thousandth keeps them too", 1e-3, 180, 3},
+        {"2e-4 takes four", 2e-4, 180, 4},
+        {"1e-4 takes four, not five", 1e-4, 180, 4},
+        {"5e-9 takes nine", 5e-9, 164.131, 9},
+        {"15 significant digits at most", 1e-14, 164.131, 12},
+        {"never fewer than three", 1e-9, 1e17, 3},
+        {"no step", 0, 180, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(scaleDecimals(c.step, c.largest), c.decimals);
+    }
 }
+
+TEST(ScaleDecimals, EveryLabelOfADeepZoomReadsDifferently)
+{
+    // The wheel zooms down to a billionth of the span: at every step on the way the grid's labels
+    // are all different, and where three decimals tell them apart they are written as before.
+    const NumberSeparators regional{u',', u' '};
+    for (double step = 1e-2; step >= 0.99e-9; step /= 10) {
+        SCOPED_TRACE(step);
+        const AxisRange range{164.131, 164.131 + 40 * step};
+        const Scale scale = computeScale(range, 800, 16);
+        ASSERT_GE(scale.values.size(), 2u);
+        const int decimals = scaleDecimals(scale.step, range.max);
+        std::set<QString> texts;
+        for (const double value : scale.values) {
+            const QString text = formatScaleNumber(value, regional, decimals);
+            texts.insert(text);
+            if (scale.step >= 1e-3) {
+                EXPECT_EQ(text, formatScaleNumber(value, regional));
+            }
+        }
+        EXPECT_EQ(texts.size(), scale.values.size()) << "step " << scale.step;
+    }
+    EXPECT_EQ(formatScaleNumber(164.1310000025, regional, 9), QStringLiteral("164,131000003"));
+}
+
+}  // namespace
