@@ -10,13 +10,19 @@ constexpr std::size_t SkippedAfterDollar = 20;
 
 }  // namespace
 
-ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimalSeparator)
+std::size_t RecordRuleDroppedBytes(const char* line, std::size_t length)
 {
     // Everything up to and including the first dollar sign goes, and the 20 characters after it;
     // a line without one loses its first 20 characters.
     const void* dollar = std::memchr(line, Dollar, length);
     const std::size_t dollarPosition = dollar ? static_cast<const char*>(dollar) - line + 1 : 0;
     const std::size_t dropped = dollarPosition + SkippedAfterDollar;
+    return dropped < length ? dropped : length;
+}
+
+ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimalSeparator)
+{
+    const std::size_t dropped = RecordRuleDroppedBytes(line, length);
     if (dropped >= length)
         return {length, 0};
 

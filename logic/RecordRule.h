@@ -12,3 +12,8 @@ struct ReducedSpan {
     std::size_t length;
 };
 ReducedSpan ReduceRecordLineInPlace(char* line, std::size_t length, char decimalSeparator);
+
+// How many bytes at the start of `line` the record rule drops: up to and including the first
+// dollar sign and the 20 characters after it, or the first 20 where there is none; at most the
+// whole line.
+std::size_t RecordRuleDroppedBytes(const char* line, std::size_t length);
