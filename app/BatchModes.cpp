@@ -90,7 +90,8 @@ int RunSummary(const CommandLine& command)
         const RegionalSeparators separators = ReadRegionalSeparators();
         QStringList texts;
         try {
-            texts = SummariseStatisticsFile(command.file, separators.decimal);
+            texts = SummariseStatisticsFile(command.file, separators.decimal,
+                                            command.daysLimited ? std::optional(command.days) : std::nullopt);
         } catch (const std::bad_alloc&) {
             ThrowNotEnoughMemory(StatisticsFileText(command.file));
         }

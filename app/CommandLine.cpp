@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <tuple>
 #include <optional>
 #include <string_view>
 
@@ -36,6 +37,8 @@ struct Options {
     std::optional<std::string> exportPng;
     std::optional<std::string> size;
     std::optional<std::string> format;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
     std::vector<std::string> files;
 };
 
@@ -92,6 +95,10 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
             problem = value(options.size);
         else if (name == "format")
             problem = value(options.format);
+        else if (name == "from")
+            problem = value(options.from);
+        else if (name == "to")
+            problem = value(options.to);
         else
             problem = "Unknown option '" + name + "'.";
         if (!problem.empty())
@@ -153,6 +160,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         return wrong("--size is for --export and --export-png only");
     if (options.format && !exporting)
         return wrong("--format is for --export and --export-png only");
+    if ((options.from || options.to) && !options.summary)
+        return wrong("--from and --to are for --summary only");
+    for (const auto& [option, text, end] : {std::tuple{"--from", &options.from, &command.days.from},
+                                            std::tuple{"--to", &options.to, &command.days.to}}) {
+        if (!*text)
+            continue;
+        const std::optional<DayNumber> day = ParseDay(**text);
+        if (!day)
+            return wrong(std::string(option) + " takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"" + **text + "\"");
+        *end = *day;
+    }
+    if (command.days.from > command.days.to)
+        return wrong("--from " + *options.from + " comes after --to " + *options.to);
+    command.daysLimited = options.from || options.to;
     if (options.summary)
         command.mode = CommandLine::Mode::Summary;
     if (exporting) {
@@ -184,6 +205,9 @@ std::string CommandLineHelp(const std::string& programName)
            "\n"
            "Options:\n"
            "  --summary                 Print the three summary texts of FILE, one a line, and exit.\n"
+           "  --from <DAY>, --to <DAY>  With --summary: only the lines whose day is in that range, both ends\n"
+           "                            included, as dd.mm.yyyy or yyyy-mm-dd; a line's day is the date before\n"
+           "                            and just after its $.\n"
            "  --export <OUT>            Draw the chart of FILE as the window shows it, write it to OUT and exit.\n"
            "                            OUT's extension picks the format: .png, .svg or .pdf; - is standard output.\n"
            "  --export-png <OUT.png>    The same, for PNG only.\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/PictureFormat.h"
+#include "logic/DayOfLine.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct CommandLine {
     std::string out;
     PictureFormat format = PictureFormat::Png;
     PictureSize size = DefaultPictureSize;
+    // --summary of the lines whose day is in `days` only, where daysLimited.
+    DayRange days;
+    bool daysLimited = false;
     // Set when the command line makes no sense: the one line to show, and nothing else is valid.
     std::string error;
 };

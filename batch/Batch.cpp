@@ -12,9 +12,10 @@
 #include <stdexcept>
 #include <string>
 
-QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator)
+QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator,
+                                    const std::optional<DayRange>& days)
 {
-    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
+    const ReducedFile reduced = days ? LoadReducedFileWithin(file, *days, decimalSeparator) : LoadReducedFile(file, decimalSeparator);
     const SummaryLines texts = FinishLoad(reduced.lines, reduced.figures, decimalSeparator).texts;
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "batch/PictureFile.h"
+#include "logic/DayOfLine.h"
 #include "batch/RegionalSettings.h"
 
 #include <QStringList>
 
 #include <filesystem>
+#include <optional>
 
 class LineSeries;
 struct ChartPicture;
@@ -16,7 +18,9 @@ struct ChartPicture;
 // The three summary texts (average, total, days) that the window's labels show after loading
 // `file`. Throws with the error report's text, as the window's load does, when the file cannot be
 // read or has no day left.
-QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator);
+// With `days`, of the lines whose day lies in that range only, as of a file holding just those lines.
+QStringList SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator,
+                                    const std::optional<DayRange>& days = std::nullopt);
 
 // Appends the points of `file` to `series` as the window's load does. Needs no application object,
 // so it may run while one starts. Fails, throwing, wherever the window's load brings up the error

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,12 @@
 
 // A day as a count of days from 1 January 1970, so that days compare and subtract.
 using DayNumber = std::int32_t;
+
+// The days of a range, both ends included; every day where nothing limits it.
+struct DayRange {
+    DayNumber from = std::numeric_limits<DayNumber>::min();
+    DayNumber to = std::numeric_limits<DayNumber>::max();
+};
 
 struct CalendarDate {
     int year;

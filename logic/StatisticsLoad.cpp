@@ -1,5 +1,6 @@
 #include "logic/StatisticsLoad.h"
 
+#include "logic/DayOfLine.h"
 #include "logic/Figures.h"
 #include "logic/LineBreaks.h"
 #include "logic/RecordRule.h"
@@ -70,9 +71,25 @@ void ForEachChunk(std::vector<Chunk>& chunks, Work&& work)
     }
 }
 
-// Reduces the lines of `chunk` in place by the record rule; unless a line is left empty, appends
-// its span and its figure (NaN for none) to the chunk's arrays.
-void ReduceLines(char* text, Chunk& chunk, char decimalSeparator)
+// Keeps every line: the load of a whole file, which looks at no line's day.
+struct EveryLine {
+    bool operator()(std::string_view) const { return true; }
+};
+
+// Keeps the lines whose day lies in a range.
+struct LinesWithin {
+    DayRange days;
+    bool operator()(std::string_view line) const
+    {
+        const std::optional<DayNumber> day = DayOfLine(line);
+        return day && *day >= days.from && *day <= days.to;
+    }
+};
+
+// Reduces the lines of `chunk` that `keep` keeps in place by the record rule; unless a line is left
+// empty, appends its span and its figure (NaN for none) to the chunk's arrays.
+template<typename KeepLine>
+void ReduceLines(char* text, Chunk& chunk, char decimalSeparator, const KeepLine& keep)
 {
     // The arrays grow on this thread's own stack: had they grown inside the chunks, side by side
     // with the next chunk's, the cores would take their shared cache lines from each other on
@@ -82,6 +99,8 @@ void ReduceLines(char* text, Chunk& chunk, char decimalSeparator)
     spans.reserve(WorkingLines::expectedLineCount(static_cast<std::size_t>(chunk.linesTo - chunk.linesFrom)));
     figures.reserve(spans.capacity());
     SplitLines(chunk.linesFrom, chunk.linesTo, [&](const char* start, std::size_t length) {
+        if (!keep(std::string_view(start, length)))
+            return;
         const auto offset = static_cast<std::size_t>(start - text);
         const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
         if (reduced.length == 0)
@@ -150,9 +169,9 @@ ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Ch
     return result;
 }
 
-}  // namespace
-
-ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes)
+template<typename KeepLine>
+ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes,
+                          const KeepLine& keep)
 {
     const StatisticsFile file(path);
     if (chunkBytes == 0)
@@ -169,8 +188,21 @@ ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSepar
     });
     file.checkNothingAfter();
     const char* const end = ShareOutLines(text, chunks);
-    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator); });
+    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator, keep); });
     return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks);
+}
+
+}  // namespace
+
+ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes)
+{
+    return LoadKeptLines(path, decimalSeparator, chunkBytes, EveryLine{});
+}
+
+ReducedFile LoadReducedFileWithin(const std::filesystem::path& path, DayRange days, char decimalSeparator,
+                                  std::size_t chunkBytes)
+{
+    return LoadKeptLines(path, decimalSeparator, chunkBytes, LinesWithin{days});
 }
 
 LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figures, char decimalSeparator)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/DayOfLine.h"
 #include "logic/EarningsSummary.h"
 #include "logic/WorkingLines.h"
 #include "memory/HugePageArray.h"
@@ -32,6 +33,11 @@ struct ReducedFile {
 // result is the same byte for byte whatever the chunks. A failure on any thread reaches the
 // caller, and nothing is returned.
 ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0);
+
+// The load of the lines whose day (DayOfLine()) lies in `days`, exactly as LoadReducedFile() loads a
+// file holding just those lines: a line without a day is left out.
+ReducedFile LoadReducedFileWithin(const std::filesystem::path& file, DayRange days, char decimalSeparator,
+                                  std::size_t chunkBytes = 0);
 
 struct LoadOutcome {
     EarningsSummary summary;

@@ -82,6 +82,11 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--size", "16385x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"16385x10\""},
         {{"--export", "o.png", "--size", "+12x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"+12x10\""},
         {{"--export", "o.png", "--size", "wide", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"wide\""},
+        {{"--summary", "--from", "31.02.2026", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"31.02.2026\""},
+        {{"--summary", "--to=yesterday", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"yesterday\""},
+        {{"--summary", "--from", "05.03.2026", "--to", "2026-03-01", "a.txt"}, "--from 05.03.2026 comes after --to 2026-03-01"},
+        {{"--export", "o.png", "--from", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
+        {{"--to", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);
@@ -91,11 +96,37 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
     }
 }
 
+TEST(CommandLineGrammar, ADayRangeForTheSummary)
+{
+    const struct {
+        const char* row;
+        std::vector<std::string> arguments;
+        DayRange days;
+    } cases[] = {
+        {"both ends, either form", {"--summary", "--from", "2.3.2026", "--to=2026-03-09", "a.txt"},
+         {*DayNumberOf({2026, 3, 2}), *DayNumberOf({2026, 3, 9})}},
+        {"one day", {"--summary", "--from", "02.03.2026", "--to", "02.03.2026", "a.txt"},
+         {*DayNumberOf({2026, 3, 2}), *DayNumberOf({2026, 3, 2})}},
+        {"since a day", {"--summary", "--from", "02.03.2026", "a.txt"}, {*DayNumberOf({2026, 3, 2}), DayRange{}.to}},
+        {"until a day", {"a.txt", "--to", "02.03.2026", "--summary"}, {DayRange{}.from, *DayNumberOf({2026, 3, 2})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const CommandLine command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.error, "");
+        EXPECT_EQ(command.mode, Mode::Summary);
+        EXPECT_TRUE(command.daysLimited);
+        EXPECT_EQ(command.days.from, c.days.from);
+        EXPECT_EQ(command.days.to, c.days.to);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--summary", "a.txt"}).daysLimited);
+}
+
 TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
-                               "--size <WxH>", "--help", "--version", "[FILE]"})
+                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

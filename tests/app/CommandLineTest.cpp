@@ -70,6 +70,24 @@ TEST_F(CommandLine, SummaryPrintsTheThreeTextsWithTheRegionalSeparator)
     EXPECT_EQ(comma.err, "");
 }
 
+TEST_F(CommandLine, SummaryOfARangeOfDays)
+{
+    // 10, 11 and 12 March earned 101, 119.85 and 95.60.
+    const Outcome days = run({QStringLiteral("--summary"), example, QStringLiteral("--from"), QStringLiteral("10.03.2026"),
+                              QStringLiteral("--to"), QStringLiteral("2026-03-12")});
+    EXPECT_EQ(days.exitCode, 0);
+    EXPECT_EQ(days.out, "Средний заработок 105.483333333333 $\nВсего заработано 316.45 $\nВсего дней 3\n");
+    EXPECT_EQ(days.err, "");
+
+    // No line in the range: the empty file's report.
+    const Outcome none = run({QStringLiteral("--summary"), example, QStringLiteral("--to"), QStringLiteral("01.03.2026")});
+    const Outcome empty = run({QStringLiteral("--summary"), path(QStringLiteral("empty.txt"))});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, empty.err);
+    EXPECT_EQ(empty.exitCode, 1);
+}
+
 TEST_F(CommandLine, AFailedLoadPrintsTheErrorReportAndLeavesNoPicture)
 {
     const QString missing = path(QStringLiteral("missing.txt"));

@@ -1,3 +1,4 @@
+#include "logic/DayOfLine.h"
 #include "logic/Figures.h"
 #include "logic/RecordRule.h"
 #include "logic/StatisticsLoad.h"
@@ -10,7 +11,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -212,6 +215,59 @@ TEST(WholeLoad, ReducesEveryLineKeepsItsFigureAndLeavesOutTheBlankOnes)
     EXPECT_EQ(reduced.lines.line(2), "7");
     EXPECT_EQ(reduced.figure(2), 7.0);
     EXPECT_EQ(FinishLoad(reduced.lines, reduced.figures, ',').summary.Total, 19.5);
+}
+
+// The reduced lines, their figures' bits and the summary (or its error) of a load.
+std::pair<std::vector<std::pair<std::string, std::uint64_t>>, std::string> Summed(const ReducedFile& reduced, char separator)
+{
+    LoadOutcome outcome;
+    SetSummary(outcome, [&] { return FinishLoad(reduced.lines, reduced.figures, separator).texts; });
+    return {ReducedLinesOf(reduced), outcome.summary};
+}
+
+TEST(WholeLoad, ARangeOfDaysLoadsAsAFileOfJustThoseLines)
+{
+    // Days of March 2026 and a few around it, in any order, some unreal, some lines without a day
+    // or with one only after the dropped part; line ends of both kinds.
+    std::mt19937 random(20260302);
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        const int kind = static_cast<int>(random() % 10);
+        const int day = 1 + static_cast<int>(random() % 33);
+        const int month = 2 + static_cast<int>(random() % 3);
+        const std::string figure = std::to_string(random() % 100000) + "." + std::to_string(random() % 100);
+        char date[16];
+        std::snprintf(date, sizeof date, kind == 1 ? "2026-%02d-%02d" : "%02d.%02d.2026", kind == 1 ? month : day,
+                      kind == 1 ? day : month);
+        if (kind == 0)
+            text += "\xC8\xF2\xEE\xE3 $ USD, for the month: " + figure;
+        else if (kind == 2)
+            text += "";
+        else if (kind == 3)
+            text += "earned $ USD, total for the day: " + figure + " " + date;
+        else
+            text += std::string(date) + " \xC7\xE0\xF0\xE0\xE1\xEE\xF2\xEE\xEA $ USD, total for the day: " + figure;
+        text += random() % 2 ? "\r\n" : "\n";
+    }
+    TemporaryDirectory directory;
+    const std::filesystem::path file = directory.write("days.txt", text);
+    const WorkingLines lines = LoadWorkingLines(file);
+    for (int round = 0; round < 40; ++round) {
+        DayRange days{*DayNumberOf({2026, 2, 1}) + static_cast<int>(random() % 90), 0};
+        days.to = days.from + static_cast<int>(random() % 40) - 3;
+        if (round == 0)
+            days = DayRange{};
+        SCOPED_TRACE(std::to_string(days.from) + ".." + std::to_string(days.to));
+        std::string kept;
+        for (std::size_t i = 0; i < lines.count(); ++i) {
+            const std::optional<DayNumber> day = DayOfLine(lines.line(i));
+            if (day && *day >= days.from && *day <= days.to)
+                kept += std::string(lines.line(i)) + "\n";
+        }
+        const auto expected = Summed(LoadReducedFile(directory.write("kept.txt", kept), ','), ',');
+        EXPECT_EQ(Summed(LoadReducedFileWithin(file, days, ','), ','), expected);
+        EXPECT_EQ(Summed(LoadReducedFileWithin(file, days, ',', 257), ','), expected) << "in chunks";
+    }
 }
 
 }  // namespace
