@@ -136,7 +136,11 @@ private:
     // What the input that changes the view next is, so that a burst of it makes one step back.
     enum class StepInput { Single, Wheel, TouchpadScroll, Pinch, RightDrag };
     void beginStepInput(StepInput input, std::int64_t timestampMs);
-    void endStepInput() { m_nextInput = StepInput::Single; }
+    void endStepInput()
+    {
+        m_nextInput = StepInput::Single;
+        m_nextContinuesStep = false;
+    }
     void showView(const Viewport& view);
     void updateHistoryActions();
     void panByTenth(int columns, int rows);

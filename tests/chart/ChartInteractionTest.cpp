@@ -351,6 +351,13 @@ TEST_F(Interaction, EachInputIsOneStepBack)
              wheel(at, {0, 120}, {}, 1000 + StepBurstGapMs);
          },
          2},
+        {"a_zoom_button_after_a_burst_of_notches",
+         [&] {
+             wheel(at, {0, 120});
+             wheel(at, {0, 120});
+             chart.zoomPercent(105);
+         },
+         2},
         {"a_two_finger_scroll", [&] { for (int i = 0; i < 3; ++i) wheel(at, {0, 12}, {5, 0}); }, 1},
         {"one_pinch_of_three_events",
          [&] {
