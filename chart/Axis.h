@@ -23,6 +23,7 @@ class PerAxis {
 public:
     T& operator[](Axis axis) { return m_values[static_cast<std::size_t>(axis)]; }
     const T& operator[](Axis axis) const { return m_values[static_cast<std::size_t>(axis)]; }
+    friend bool operator==(const PerAxis&, const PerAxis&) = default;
 
 private:
     std::array<T, std::size(AllAxes)> m_values{};

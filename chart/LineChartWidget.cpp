@@ -85,13 +85,21 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     // Shown, and its shortcut live, once the window has connected a save to it.
     m_saveAction->setVisible(false);
     m_menu->addSeparator();
+    // Alt with the arrows, as in a browser; the mouse's back and forward buttons do the same.
+    m_backAction = m_menu->addAction(QStringLiteral("Назад"), this, &LineChartWidget::goBack);
+    m_backAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_backAction->setShortcutContext(Qt::WidgetShortcut);
+    m_forwardAction = m_menu->addAction(QStringLiteral("Вперёд"), this, &LineChartWidget::goForward);
+    m_forwardAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_forwardAction->setShortcutContext(Qt::WidgetShortcut);
     m_restoreAction = m_menu->addAction(QStringLiteral("Исходный масштаб"), this, &LineChartWidget::restoreAutoScale);
     m_restoreAction->setShortcut(Qt::Key_Home);
     // Home acts on the focused chart only; the picture's shortcuts work anywhere in the window.
     m_restoreAction->setShortcutContext(Qt::WidgetShortcut);
     m_menu->addSeparator();
     m_clearAction = m_menu->addAction(QStringLiteral("Очистить график"), this, &LineChartWidget::clearPoints);
-    addActions({m_copyAction, m_saveAction, m_restoreAction});
+    addActions({m_copyAction, m_saveAction, m_backAction, m_forwardAction, m_restoreAction});
+    updateHistoryActions();
 }
 
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
@@ -165,6 +173,41 @@ void LineChartWidget::clearPoints()
     viewChanged();
 }
 
+void LineChartWidget::goBack()
+{
+    if (const std::optional<Viewport> view = m_history.back())
+        showView(*view);
+}
+
+void LineChartWidget::goForward()
+{
+    if (const std::optional<Viewport> view = m_history.forward())
+        showView(*view);
+}
+
+void LineChartWidget::showView(const Viewport& view)
+{
+    m_viewport = view;
+    viewChanged();
+    update();
+}
+
+void LineChartWidget::beginStepInput(StepInput input, std::int64_t timestampMs)
+{
+    // A right drag is one step however slowly it moves: its press starts a new one.
+    m_nextContinuesStep = input == m_lastInput
+        && (input == StepInput::RightDrag || continuesBurst(m_lastInputMs, timestampMs));
+    m_nextInput = input;
+    m_lastInput = input;
+    m_lastInputMs = timestampMs;
+}
+
+void LineChartWidget::updateHistoryActions()
+{
+    m_backAction->setEnabled(m_history.canGoBack());
+    m_forwardAction->setEnabled(m_history.canGoForward());
+}
+
 void LineChartWidget::panByTenth(int columns, int rows)
 {
     // A tenth of the plot per key press, edge to edge, so ten presses move the view by its own
@@ -179,6 +222,13 @@ void LineChartWidget::panByTenth(int columns, int rows)
 
 void LineChartWidget::viewChanged()
 {
+    // Every change of view is a step back, unless it continues the burst of input before it. A view
+    // shown by going back or forward is already the history's current one, so nothing is added.
+    m_history.record(m_viewport, m_nextContinuesStep);
+    if (m_nextInput == StepInput::Single)
+        m_lastInput = StepInput::Single;
+    endStepInput();
+    updateHistoryActions();
     hideReadout();
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
@@ -352,13 +402,18 @@ bool LineChartWidget::event(QEvent* event)
         return true;
     case QEvent::NativeGesture: {
         const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        // Each pinch is one step back, however many events it sends.
+        if (gesture->gestureType() == Qt::BeginNativeGesture)
+            m_lastInput = StepInput::Single;
         // A pinch reports the growth of its spread since the last event: 0.1 shows a tenth larger.
         if (gesture->gestureType() == Qt::ZoomNativeGesture && 1 + gesture->value() > 0) {
+            beginStepInput(StepInput::Pinch, std::int64_t(gesture->timestamp()));
             try {
                 zoomAtPixel(gesture->position(), 1 / (1 + gesture->value()));
             } catch (const ChartError&) {
                 // A zoom beyond the double range is not taken; the view stays put.
             }
+            endStepInput();
         }
         event->accept();
         return true;
@@ -373,6 +428,14 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
     if (m_dragButton != Qt::NoButton)
         return;
     hideReadout();
+    if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+        if (event->button() == Qt::BackButton)
+            goBack();
+        else
+            goForward();
+        event->accept();
+        return;
+    }
     const QPoint point = event->position().toPoint();
     const ChartLayout layout = currentLayout();
     if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
@@ -382,6 +445,7 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
         m_dragButton = Qt::RightButton;
         m_rightDragScrolls = layout.plot.contains(point);
         m_rightDragMoved = false;
+        m_lastInput = StepInput::Single;
     } else {
         QWidget::mousePressEvent(event);
         return;
@@ -403,11 +467,13 @@ void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
         if (!delta.isNull()) {
             m_rightDragMoved = true;
             if (m_rightDragScrolls) {
+                beginStepInput(StepInput::RightDrag, std::int64_t(event->timestamp()));
                 try {
                     scrollByPixels(delta.x(), delta.y());
                 } catch (const ChartError&) {
                     // A scroll that would leave the double range is not taken; the view stays put.
                 }
+                endStepInput();
             }
         }
     } else {
@@ -457,16 +523,19 @@ void LineChartWidget::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
+    const bool scrolls = !event->pixelDelta().isNull();
+    beginStepInput(scrolls ? StepInput::TouchpadScroll : StepInput::Wheel, std::int64_t(event->timestamp()));
     try {
         // A touchpad's two-finger scroll carries pixels and pans like a right drag; a wheel's
         // notches zoom about the pointer.
-        if (!event->pixelDelta().isNull())
+        if (scrolls)
             scrollByPixels(event->pixelDelta().x(), event->pixelDelta().y());
         else if (event->angleDelta().y() != 0)
             zoomAtPixel(pointer, wheelZoomFactor(event->angleDelta().y()));
     } catch (const ChartError&) {
         // A zoom or pan beyond the double range is not taken; the view stays put.
     }
+    endStepInput();
     event->accept();
 }
 

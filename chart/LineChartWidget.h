@@ -5,6 +5,7 @@
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
+#include "chart/ViewHistory.h"
 #include "chart/Viewport.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 class QAction;
@@ -52,6 +54,11 @@ public:
     void zoomAtPixel(QPointF pixel, double factor);
     // Removes every point: the next one added is X = 0 again. The axes keep their state.
     void clearPoints();
+    // Shows the view before or after the current one in the views this chart has had, without
+    // recording it as a new one; nothing happens at either end.
+    void goBack();
+    void goForward();
+    const ViewHistory& viewHistory() const { return m_history; }
 
     // The chart reads no regional settings of its own: it writes numbers with these separators,
     // the full stop and the comma until told otherwise, and an empty title until given one.
@@ -78,6 +85,8 @@ public:
     QAction* copyImageAction() const { return m_copyAction; }
     QAction* saveImageAction() const { return m_saveAction; }
     QAction* restoreAction() const { return m_restoreAction; }
+    QAction* backAction() const { return m_backAction; }
+    QAction* forwardAction() const { return m_forwardAction; }
     QAction* clearAction() const { return m_clearAction; }
     // What the chart tells assistive technology: the number of points and the visible ranges.
     QString accessibleSummary() const;
@@ -124,12 +133,28 @@ private:
     // After any change of what the axes show: the readout no longer stands on its point, and
     // assistive technology hears of the new ranges.
     void viewChanged();
+    // What the input that changes the view next is, so that a burst of it makes one step back.
+    enum class StepInput { Single, Wheel, TouchpadScroll, Pinch, RightDrag };
+    void beginStepInput(StepInput input, std::int64_t timestampMs);
+    void endStepInput()
+    {
+        m_nextInput = StepInput::Single;
+        m_nextContinuesStep = false;
+    }
+    void showView(const Viewport& view);
+    void updateHistoryActions();
     void panByTenth(int columns, int rows);
     void showContextMenu(QPoint globalPosition);
     void showSaveEntryIfConnected();
 
     LineSeries m_series;
     Viewport m_viewport;
+    ViewHistory m_history;
+    // The input of the next view change, and that of the last recorded one with its timestamp.
+    StepInput m_nextInput = StepInput::Single;
+    bool m_nextContinuesStep = false;
+    StepInput m_lastInput = StepInput::Single;
+    std::int64_t m_lastInputMs = 0;
     NumberSeparators m_separators;
     QString m_title;
     Qt::MouseButton m_dragButton = Qt::NoButton;
@@ -144,5 +169,7 @@ private:
     QAction* m_copyAction = nullptr;
     QAction* m_saveAction = nullptr;
     QAction* m_restoreAction = nullptr;
+    QAction* m_backAction = nullptr;
+    QAction* m_forwardAction = nullptr;
     QAction* m_clearAction = nullptr;
 };

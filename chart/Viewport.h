@@ -60,10 +60,18 @@ public:
     // Every axis scales automatically again, as before the first zoom.
     void restore();
 
+    // Two viewports are equal when every axis is automatic in both or fixed at the same range.
+    // The range an automatic axis kept from before takes no part: the user sees the same view.
+    friend bool operator==(const Viewport&, const Viewport&) = default;
+
 private:
     struct State {
         bool automatic = true;
         AxisRange fixed;
+        friend bool operator==(const State& a, const State& b)
+        {
+            return a.automatic == b.automatic && (a.automatic || a.fixed == b.fixed);
+        }
     };
     PerAxis<State> m_axes;
 };

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -42,17 +43,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
         plot = chart.plotArea();
     }
-    void wheel(QPointF at, QPoint angleDelta, QPoint pixelDelta = {})
+    void wheel(QPointF at, QPoint angleDelta, QPoint pixelDelta = {}, quint64 timestampMs = 0)
     {
         QWheelEvent event(at, chart.mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        event.setTimestamp(timestampMs);
         QApplication::sendEvent(&chart, &event);
     }
-    void pinch(QPointF at, double value)
+    void pinch(QPointF at, double value, Qt::NativeGestureType type = Qt::ZoomNativeGesture)
     {
-        QNativeGestureEvent event(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
-                                  chart.mapToGlobal(at), value, QPointF());
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at, chart.mapToGlobal(at),
+                                  value, QPointF());
         QApplication::sendEvent(&chart, &event);
+    }
+    void leftDrag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
     }
     void restOn(QPoint at)
     {
@@ -248,7 +256,8 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
     for (QAction* action : chart.contextMenu()->actions())
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
-    EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Исходный масштаб|Home", "Очистить график|"}));
+    EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Назад|Alt+Left", "Вперёд|Alt+Right",
+                                   "Исходный масштаб|Home", "Очистить график|"}));
     chart.contextMenu()->close();
 
     chart.restoreAction()->trigger();
@@ -258,6 +267,129 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
     EXPECT_EQ(x(), (AxisRange{0, 0}));
     chart.series().append(0, 5, u"again");
     EXPECT_EQ(chart.series().label(0), "again");
+}
+
+TEST_F(Interaction, BackAndForwardStepThroughTheViews)
+{
+    EXPECT_FALSE(chart.backAction()->isEnabled());
+    EXPECT_FALSE(chart.forwardAction()->isEnabled());
+    leftDrag(plot.topLeft() + QPoint(20, 20), plot.center() + QPoint(40, 40));
+    const AxisRange firstX = x();
+    const AxisRange firstY = y();
+    leftDrag(chart.plotArea().topLeft() + QPoint(30, 30), chart.plotArea().center());
+    const AxisRange secondX = x();
+    ASSERT_NE(secondX, firstX);
+    for (int i = 0; i < 5; ++i)
+        wheel(chart.plotArea().center(), {0, 120});
+    ASSERT_NE(x(), secondX);
+    ASSERT_TRUE(chart.hasFocus()) << "the drags gave the chart the focus";
+
+    QTest::keyClick(&chart, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(x(), secondX) << "the five notches are one step";
+    QTest::keyClick(&chart, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(x(), firstX);
+    EXPECT_EQ(y(), firstY);
+    QTest::keyClick(&chart, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(x(), secondX);
+
+    QTest::mouseClick(&chart, Qt::BackButton, {}, plot.center());
+    EXPECT_EQ(x(), firstX) << "the mouse's back button";
+    QTest::mouseClick(&chart, Qt::BackButton, {}, plot.center());
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+    EXPECT_TRUE(chart.isAutomatic(Axis::Left));
+    EXPECT_FALSE(chart.backAction()->isEnabled()) << "at the first view";
+    QTest::keyClick(&chart, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+    QTest::mouseClick(&chart, Qt::ForwardButton, {}, plot.center());
+    EXPECT_EQ(x(), firstX) << "the mouse's forward button";
+    EXPECT_TRUE(chart.forwardAction()->isEnabled());
+
+    leftDrag(chart.plotArea().center(), chart.plotArea().bottomRight() - QPoint(5, 5));
+    const AxisRange thirdX = x();
+    EXPECT_FALSE(chart.forwardAction()->isEnabled()) << "a new zoom drops the views ahead";
+    QTest::keyClick(&chart, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(x(), thirdX);
+    chart.backAction()->trigger();
+    EXPECT_EQ(x(), firstX);
+}
+
+TEST_F(Interaction, EachInputIsOneStepBack)
+{
+    const QPoint at = plot.center();
+    const struct {
+        const char* name;
+        std::function<void()> input;
+        std::size_t steps;
+    } cases[] = {
+        {"a_drag_zoom", [&] { leftDrag(plot.topLeft() + QPoint(20, 20), at); }, 1},
+        {"a_right_drag_of_three_moves",
+         [&] {
+             QTest::mousePress(&chart, Qt::RightButton, {}, at);
+             for (int i = 1; i <= 3; ++i)
+                 QTest::mouseMove(&chart, at + QPoint(10 * i, 0));
+             QTest::mouseRelease(&chart, Qt::RightButton, {}, at + QPoint(30, 0));
+         },
+         1},
+        {"two_right_drags",
+         [&] {
+             for (int drag = 0; drag < 2; ++drag) {
+                 QTest::mousePress(&chart, Qt::RightButton, {}, at);
+                 QTest::mouseMove(&chart, at + QPoint(10, 0));
+                 QTest::mouseRelease(&chart, Qt::RightButton, {}, at + QPoint(10, 0));
+             }
+         },
+         2},
+        {"notches_apart_by_less_than_the_gap",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 wheel(at, {0, 120}, {}, 1000 + 250 * i);
+         },
+         1},
+        {"notches_apart_by_the_gap",
+         [&] {
+             wheel(at, {0, 120}, {}, 1000);
+             wheel(at, {0, 120}, {}, 1000 + StepBurstGapMs);
+         },
+         2},
+        {"a_zoom_button_after_a_burst_of_notches",
+         [&] {
+             wheel(at, {0, 120});
+             wheel(at, {0, 120});
+             chart.zoomPercent(105);
+         },
+         2},
+        {"a_two_finger_scroll", [&] { for (int i = 0; i < 3; ++i) wheel(at, {0, 12}, {5, 0}); }, 1},
+        {"one_pinch_of_three_events",
+         [&] {
+             pinch(at, 0, Qt::BeginNativeGesture);
+             for (int i = 0; i < 3; ++i)
+                 pinch(at, 0.1);
+             pinch(at, 0, Qt::EndNativeGesture);
+         },
+         1},
+        {"two_pinches",
+         [&] {
+             for (int gesture = 0; gesture < 2; ++gesture) {
+                 pinch(at, 0, Qt::BeginNativeGesture);
+                 pinch(at, 0.1);
+                 pinch(at, 0, Qt::EndNativeGesture);
+             }
+         },
+         2},
+        {"each_arrow_key", [&] { QTest::keyClick(&chart, Qt::Key_Right); QTest::keyClick(&chart, Qt::Key_Right); }, 2},
+        {"each_percent_zoom_of_the_buttons", [&] { chart.zoomPercent(105); chart.zoomPercent(95); }, 2},
+        {"a_zoom_then_home", [&] { chart.zoomPercent(105); QTest::keyClick(&chart, Qt::Key_Home); }, 2},
+        {"home_on_the_first_view", [&] { QTest::keyClick(&chart, Qt::Key_Home); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back at the automatic view, the first one, whatever the case before did.
+        while (chart.viewHistory().canGoBack())
+            chart.goBack();
+        ASSERT_TRUE(chart.isAutomatic(Axis::Bottom));
+        c.input();
+        EXPECT_EQ(chart.viewHistory().position(), c.steps);
+    }
 }
 
 TEST_F(Interaction, TheSaveEntryAppearsOnceSomethingSaves)

@@ -1,0 +1,61 @@
+#include "chart/ViewHistory.h"
+
+#include <algorithm>
+#include <iterator>
+
+bool continuesBurst(std::int64_t previousMs, std::int64_t nowMs)
+{
+    return nowMs >= previousMs && nowMs - previousMs < StepBurstGapMs;
+}
+
+ViewHistory::ViewHistory(const Viewport& start, std::size_t maxLength)
+    : m_views{start}
+    , m_maxLength(std::max<std::size_t>(maxLength, 1))
+{
+}
+
+void ViewHistory::record(const Viewport& view, bool continuesStep)
+{
+    if (continuesStep && m_stepOpen) {
+        m_views[m_position] = view;
+        // A burst that comes back to where it began leaves no step to go back over.
+        if (m_position > 0 && m_views[m_position - 1] == view) {
+            m_views.pop_back();
+            --m_position;
+            m_stepOpen = false;
+        }
+        return;
+    }
+    if (view == current()) {
+        // The step changed nothing; the next continuing input starts a step of its own.
+        m_stepOpen = false;
+        return;
+    }
+    // Room is made before anything changes, so a failed allocation leaves the history as it was.
+    m_views.reserve(m_position + 2);
+    m_views.resize(m_position + 1);
+    m_views.push_back(view);
+    ++m_position;
+    if (m_views.size() > m_maxLength) {
+        const std::size_t dropped = m_views.size() - m_maxLength;
+        m_views.erase(m_views.begin(), std::next(m_views.begin(), std::ptrdiff_t(dropped)));
+        m_position -= dropped;
+    }
+    m_stepOpen = true;
+}
+
+std::optional<Viewport> ViewHistory::back()
+{
+    if (!canGoBack())
+        return std::nullopt;
+    m_stepOpen = false;
+    return m_views[--m_position];
+}
+
+std::optional<Viewport> ViewHistory::forward()
+{
+    if (!canGoForward())
+        return std::nullopt;
+    m_stepOpen = false;
+    return m_views[++m_position];
+}
