@@ -130,8 +130,8 @@ QByteArray EncodePicture(const ChartPicture& chart, PictureFormat format, Pictur
 void SavePicture(const ChartPicture& chart, PictureFormat format, PictureSize size, double devicePixelRatio,
                  const std::filesystem::path& out, std::span<const FileIdentity> protectedFiles)
 {
-    // Refused before the picture is drawn, and looked at again as it is written.
-    CheckOutputTarget(out, protectedFiles);
+    // The window looks at the target before it asks about replacing it; the writer looks again as
+    // it writes.
     const QByteArray picture = EncodePicture(chart, format, size, devicePixelRatio);
     WriteOutputFile(out, std::string_view(picture.constData(), static_cast<std::size_t>(picture.size())), protectedFiles);
 }

@@ -19,7 +19,7 @@ namespace {
 // byte boundary with no reference to what came before, so the next half's stream may follow it.
 struct DeflatedRows {
     // Room for the worst case, of which only what the compressed rows take is ever written, so
-    // left uncleared: clearing it cost a tenth of a small picture's time.
+    // left uncleared: clearing room that is never read would cost time for nothing.
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0;
     uLong adler = 1;

@@ -49,6 +49,30 @@ Snapshot snapshotOf(const LineSeries& series)
             n ? series.label(n - 1) : QString()};
 }
 
+// Runs `append` with its first allocation failing, then its second, and so on until it gets
+// through; every failed try must leave the series as it was. Returns how many tries failed.
+template<typename Append>
+int AppendThroughEveryFailure(LineSeries& series, Append&& append, const std::string& what)
+{
+    int failures = 0;
+    for (long failAt = 0;; ++failAt) {
+        const Snapshot before = snapshotOf(series);
+        g_allocationsBeforeFailure = failAt;
+        try {
+            append();
+            g_allocationsBeforeFailure = -1;
+            return failures;
+        } catch (const std::bad_alloc&) {
+            ++failures;
+        }
+        g_allocationsBeforeFailure = -1;
+        if (!(snapshotOf(series) == before)) {
+            ADD_FAILURE() << what << ", allocation " << failAt << ": the series changed";
+            return failures;
+        }
+    }
+}
+
 TEST(LineSeriesAllocation, AFailedAppendLeavesTheSeriesAsItWas)
 {
     LineSeries series;
@@ -57,21 +81,8 @@ TEST(LineSeriesAllocation, AFailedAppendLeavesTheSeriesAsItWas)
     for (int i = 0; i < 300; ++i) {
         const QString label = QString::number(i) + QString(i % 7, u'x');
         const double y = (i * 37) % 101 - 50;
-        for (long failAt = 0;; ++failAt) {
-            const Snapshot before = snapshotOf(series);
-            g_allocationsBeforeFailure = failAt;
-            bool appended = false;
-            try {
-                series.append(i, y, label);
-                appended = true;
-            } catch (const std::bad_alloc&) {
-                ++failures;
-            }
-            g_allocationsBeforeFailure = -1;
-            if (appended)
-                break;
-            ASSERT_EQ(snapshotOf(series), before) << "point " << i << ", allocation " << failAt;
-        }
+        failures += AppendThroughEveryFailure(series, [&] { series.append(i, y, label); }, "point " + std::to_string(i));
+        ASSERT_FALSE(HasFailure());
         ASSERT_EQ(series.count(), std::size_t(i) + 1);
         ASSERT_EQ(series.label(i), label);
         ASSERT_EQ(series.y(i), y);
@@ -95,19 +106,9 @@ TEST(LineSeriesAllocation, ClearingAllocatesNothingAndTheNextAppendStillMakesRoo
     EXPECT_EQ(series.count(), 0u);
     // The first append after a clear allocates every array afresh; each of its failures leaves the
     // series empty and usable.
-    for (long failAt = 0;; ++failAt) {
-        g_allocationsBeforeFailure = failAt;
-        bool appended = false;
-        try {
-            series.append(0, 7, u"seven");
-            appended = true;
-        } catch (const std::bad_alloc&) {
-        }
-        g_allocationsBeforeFailure = -1;
-        if (appended)
-            break;
-        ASSERT_EQ(snapshotOf(series), (Snapshot{0, {}, {}, {}, {}})) << "allocation " << failAt;
-    }
+    ASSERT_EQ(snapshotOf(series), (Snapshot{0, {}, {}, {}, {}}));
+    AppendThroughEveryFailure(series, [&] { series.append(0, 7, u"seven"); }, "the first point after a clear");
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(series.label(0), "seven");
     EXPECT_EQ(series.xRange(), (AxisRange{0, 0}));
     EXPECT_EQ(series.yRange(), (AxisRange{7, 7}));
@@ -138,22 +139,8 @@ TEST(LineSeriesAllocation, AFailedBulkAppendLeavesTheSeriesAsItWas)
         ys.push_back((i * 37) % 101 - 50);
         labels.texts.push_back(std::to_string(i));
     }
-    int failures = 0;
-    for (long failAt = 0;; ++failAt) {
-        const Snapshot before = snapshotOf(series);
-        g_allocationsBeforeFailure = failAt;
-        bool appended = false;
-        try {
-            series.appendBulk(ys, labels, 1);
-            appended = true;
-        } catch (const std::bad_alloc&) {
-            ++failures;
-        }
-        g_allocationsBeforeFailure = -1;
-        if (appended)
-            break;
-        ASSERT_EQ(snapshotOf(series), before) << "allocation " << failAt;
-    }
+    const int failures = AppendThroughEveryFailure(series, [&] { series.appendBulk(ys, labels, 1); }, "the bulk append");
+    ASSERT_FALSE(HasFailure());
     EXPECT_GE(failures, 3) << "the test should have made appends fail";
     ASSERT_EQ(series.count(), 5037u);
     EXPECT_EQ(series.label(5036), "4999");
