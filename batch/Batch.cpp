@@ -25,7 +25,7 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
     // The same points as the window's load; the closing step fails, as the window's error report
     // does, for a file with no day left.
     const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
-    AppendFigurePoints(series, reduced.lines, reduced.figures, 0, FailedPoint::Throw);
+    AppendFigurePoints(series, reduced.lines, reduced.figures, reduced.days, 0, FailedPoint::Throw);
     FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
 }
 
