@@ -9,7 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QHelpEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
@@ -19,14 +19,14 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextDocument>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
 
-constexpr double ReadoutRingRadiusPx = 4.5;
+// Room between the readout's text and its frame.
+constexpr double ReadoutPaddingPx = 3;
 
 // A number of the accessible summary: up to 15 significant digits, the chart's decimal separator.
 QString accessibleNumber(double value, NumberSeparators separators)
@@ -229,7 +229,7 @@ void LineChartWidget::viewChanged()
         m_lastInput = StepInput::Single;
     endStepInput();
     updateHistoryActions();
-    hideReadout();
+    refreshReadout();
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
@@ -245,6 +245,12 @@ void LineChartWidget::setNumberSeparators(QChar decimal, QChar group)
 void LineChartWidget::setTitleText(const QString& text)
 {
     m_title = text;
+    update();
+}
+
+void LineChartWidget::setDateLocale(const QLocale& locale)
+{
+    m_dateLocale = locale;
     update();
 }
 
@@ -290,7 +296,7 @@ ChartLayout LineChartWidget::currentLayout() const
 
 QString LineChartWidget::readoutText() const
 {
-    return m_readout ? ::readoutText(m_series, *m_readout) : QString();
+    return m_readout ? ::readoutText(m_series, *m_readout, m_dateLocale) : QString();
 }
 
 QString LineChartWidget::accessibleSummary() const
@@ -310,7 +316,7 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     const ChartLayout layout = layoutPicture(shown, size(), this);
     QPainter painter(this);
     drawChart(painter, shown, layout, devicePixelRatioF());
-    drawReadoutRing(painter, layout);
+    drawReadout(painter, layout);
     drawRubberBand(painter);
     if (hasFocus())
         drawFocusFrame(painter);
@@ -325,21 +331,40 @@ void LineChartWidget::drawRubberBand(QPainter& painter) const
     painter.drawRect(m_rubberBand->normalized());
 }
 
-void LineChartWidget::drawReadoutRing(QPainter& painter, const ChartLayout& layout) const
+void LineChartWidget::drawReadout(QPainter& painter, const ChartLayout& layout) const
 {
     if (!m_readout || *m_readout >= m_series.count())
         return;
-    const QPointF centre(double(layout.bottomMap.toPixel(m_series.x(*m_readout))),
-                         double(layout.leftMap.toPixel(m_series.y(*m_readout))));
+    const QPointF point(double(layout.bottomMap.toPixel(m_series.x(*m_readout))),
+                        double(layout.leftMap.toPixel(m_series.y(*m_readout))));
+    const QString text = readoutText();
+    const QFontMetricsF metrics(font());
+    const QSizeF textSize(metrics.horizontalAdvance(text) + 2 * ReadoutPaddingPx + 1,
+                          metrics.height() + 2 * ReadoutPaddingPx);
+    const QRect& plot = layout.plot;
+    const ReadoutMarks marks = placeReadout(point, textSize, plot);
     painter.save();
-    painter.setClipRect(layout.plot);
+    // The guide runs down the plot; the ring is drawn whole even where its point lies on the plot's
+    // edge, over the frame.
+    painter.setClipRect(plot.adjusted(-8, -8, 8, 8));
+    painter.setPen(QPen(QColor(0, 0, 160, 110), 1));
+    painter.drawLine(QPointF(marks.guideX, plot.top()), QPointF(marks.guideX, plot.bottom()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     // A white halo under a dark ring, so it shows on the red line and on the grid alike.
     painter.setPen(QPen(Qt::white, 3.5));
-    painter.drawEllipse(centre, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
     painter.setPen(QPen(QColor(0, 0, 160), 1.5));
-    painter.drawEllipse(centre, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The text in the colours of a tooltip, on one line, inside the plot.
+    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.setBrush(palette().color(QPalette::ToolTipBase));
+    painter.drawRect(marks.textBox.adjusted(0, 0, -1, -1));
+    painter.setFont(font());
+    painter.drawText(marks.textBox.adjusted(ReadoutPaddingPx, ReadoutPaddingPx, -ReadoutPaddingPx, -ReadoutPaddingPx),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
 }
 
@@ -367,6 +392,7 @@ bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) cons
 
 void LineChartWidget::showReadout(QPointF pointer)
 {
+    m_pointer = pointer;
     const ChartLayout layout = currentLayout();
     const std::optional<std::size_t> found = ::readoutPoint(m_series, layout.bottomMap, layout.plot, pointer);
     if (!found) {
@@ -377,9 +403,6 @@ void LineChartWidget::showReadout(QPointF pointer)
         m_readout = found;
         update();
     }
-    // The label comes from a file: shown as plain text, never as markup.
-    QToolTip::showText(mapToGlobal(pointer.toPoint()), Qt::convertFromPlainText(readoutText(), Qt::WhiteSpaceNoWrap),
-                       this);
 }
 
 void LineChartWidget::hideReadout()
@@ -387,19 +410,20 @@ void LineChartWidget::hideReadout()
     if (!m_readout)
         return;
     m_readout.reset();
-    QToolTip::hideText();
     update();
+}
+
+void LineChartWidget::refreshReadout()
+{
+    if (m_pointer && m_dragButton == Qt::NoButton)
+        showReadout(*m_pointer);
+    else
+        hideReadout();
 }
 
 bool LineChartWidget::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ToolTip:
-        // The pointer has rested: the readout appears, and then follows the pointer.
-        if (m_dragButton == Qt::NoButton)
-            showReadout(static_cast<QHelpEvent*>(event)->pos());
-        event->accept();
-        return true;
     case QEvent::NativeGesture: {
         const auto* gesture = static_cast<QNativeGestureEvent*>(event);
         // Each pinch is one step back, however many events it sends.
@@ -457,6 +481,7 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
 
 void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    m_pointer = event->position();
     const QPoint point = event->position().toPoint();
     if (m_dragButton == Qt::LeftButton) {
         m_rubberBand = QRect(m_pressPoint, point);
@@ -477,9 +502,8 @@ void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
             }
         }
     } else {
-        // Once shown, the readout follows the pointer until it leaves every point's column.
-        if (m_readout)
-            showReadout(event->position());
+        // The readout follows every move over the plot, without waiting for the pointer to rest.
+        showReadout(event->position());
         QWidget::mouseMoveEvent(event);
     }
 }
@@ -621,6 +645,7 @@ void LineChartWidget::focusOutEvent(QFocusEvent* event)
 
 void LineChartWidget::leaveEvent(QEvent* event)
 {
+    m_pointer.reset();
     hideReadout();
     QWidget::leaveEvent(event);
 }

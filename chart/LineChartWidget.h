@@ -9,6 +9,7 @@
 #include "chart/Viewport.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -66,6 +67,10 @@ public:
     NumberSeparators numberSeparators() const { return m_separators; }
     void setTitleText(const QString& text);
     QString titleText() const { return m_title; }
+    // The regional settings the chart writes days in (the readout, the date axis): the C locale's
+    // until told otherwise.
+    void setDateLocale(const QLocale& locale);
+    QLocale dateLocale() const { return m_dateLocale; }
 
     // What the chart shows now, without the pointer's marks: drawn by paintEvent, and by anything
     // that wants the same picture at another size or on another device.
@@ -77,7 +82,7 @@ public:
     ChartLayout currentLayout() const;
     QRect plotArea() const { return currentLayout().plot; }
 
-    // The point the readout names now (ring and tooltip), if any, and its text.
+    // The point the readout names now (guide, ring and text), if any, and its text.
     std::optional<std::size_t> readoutPoint() const { return m_readout; }
     QString readoutText() const;
     // The chart's context menu and its entries, for the window to extend.
@@ -124,12 +129,14 @@ protected:
 private:
     Viewport::AutoRanges automaticRanges() const;
     void drawRubberBand(QPainter& painter) const;
-    void drawReadoutRing(QPainter& painter, const ChartLayout& layout) const;
+    void drawReadout(QPainter& painter, const ChartLayout& layout) const;
     void drawFocusFrame(QPainter& painter);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
     void showReadout(QPointF pointer);
     void hideReadout();
+    // After the view has changed under a pointer that stays: the readout names what is now there.
+    void refreshReadout();
     // After any change of what the axes show: the readout no longer stands on its point, and
     // assistive technology hears of the new ranges.
     void viewChanged();
@@ -157,6 +164,7 @@ private:
     std::int64_t m_lastInputMs = 0;
     NumberSeparators m_separators;
     QString m_title;
+    QLocale m_dateLocale = QLocale::c();
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_pressPoint;
     QPoint m_lastPoint;
@@ -165,6 +173,8 @@ private:
     bool m_rightDragMoved = false;
     std::optional<QRect> m_rubberBand;
     std::optional<std::size_t> m_readout;
+    // Where the pointer is over the chart, while it is.
+    std::optional<QPointF> m_pointer;
     QMenu* m_menu = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_saveAction = nullptr;

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -477,6 +478,7 @@ void TForm1::readRegionalSettings()
     const RegionalSeparators separators = ReadRegionalSeparators();
     m_decimalSeparator = separators.decimal;
     Chart1->setNumberSeparators(separators.chart.decimal, separators.chart.group);
+    Chart1->setDateLocale(QLocale::system());
 }
 
 void TForm1::showErrorReport(const QString& text)

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTest>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -61,11 +60,6 @@ protected:
         QTest::mousePress(&chart, Qt::LeftButton, {}, from);
         QTest::mouseMove(&chart, to);
         QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
-    }
-    void restOn(QPoint at)
-    {
-        QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
-        QApplication::sendEvent(&chart, &event);
     }
     AxisRange x() const { return chart.axisRange(Axis::Bottom); }
     AxisRange y() const { return chart.axisRange(Axis::Left); }
@@ -153,37 +147,47 @@ TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
 {
     // Which point is nearest is the readout's own arithmetic; here the pointer reaches it through
     // the widget's plot and scale. Points 0 to 10 stand on the plot's left edge, every tenth of it,
-    // and its right edge.
-    restOn({plot.left(), plot.center().y()});
+    // and its right edge. The readout follows every move, at any height; off the plot it goes.
+    QTest::mouseMove(&chart, {plot.left(), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "Точка 1: p0");
-    EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText("Точка 1: p0", Qt::WhiteSpaceNoWrap));
     const double columnStep = (plot.right() - plot.left()) / 10.0;
-    // Once shown, the readout follows the pointer; off the plot it goes.
-    restOn({int(std::lround(plot.left() + 3 * columnStep)), plot.center().y()});
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 3.4 * columnStep)), plot.top()});
     EXPECT_EQ(chart.readoutText(), "Точка 4: p3");
-    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 7 * columnStep)) + 2, plot.center().y()});
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 7.4 * columnStep)), plot.bottom()});
     EXPECT_EQ(chart.readoutText(), "Точка 8: p7");
-    QTest::mouseMove(&chart, {plot.left() - 5, plot.center().y()});
+    // The view changes under the pointer: the readout names what is there now, about X 3.7.
+    chart.zoomAtPixel(QPointF(plot.left(), plot.center().y()), 0.5);
+    EXPECT_EQ(chart.readoutText(), "Точка 5: p4");
+    QTest::mouseMove(&chart, {chart.plotArea().left() - 5, plot.center().y()});
     EXPECT_FALSE(chart.readoutPoint());
 }
 
 TEST_F(Interaction, TheReadoutRingMarksThePoint)
 {
-    const auto ringPixels = [&] {
+    // The ring's dark blue pixels within its reach of the point at X `x`.
+    const auto ringPixels = [&](int x) {
         const QImage image = chart.grab().toImage();
+        const ChartLayout layout = chart.currentLayout();
+        const QPoint centre(int(std::lround(double(layout.bottomMap.toPixel(x)))),
+                            int(std::lround(double(layout.leftMap.toPixel(10.0 * x)))));
         int count = 0;
-        for (int py = 0; py < image.height(); ++py)
-            for (int px = 0; px < image.width(); ++px) {
+        for (int py = centre.y() - 7; py <= centre.y() + 7; ++py)
+            for (int px = centre.x() - 7; px <= centre.x() + 7; ++px) {
                 const QColor c = image.pixelColor(px, py);
                 count += c.blue() > 100 && c.red() < 90 && c.green() < 90;
             }
         return count;
     };
-    const int withoutRing = ringPixels();  // The blue title.
     const double columnStep = (plot.right() - plot.left()) / 10.0;
-    restOn({int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
+    ASSERT_EQ(ringPixels(5), 0);
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
     ASSERT_EQ(chart.readoutText(), "Точка 6: p5");
-    EXPECT_GT(ringPixels(), withoutRing + 10);
+    const int inTheMiddle = ringPixels(5);
+    EXPECT_GT(inTheMiddle, 20);
+    // A point on the plot's top right corner keeps its whole ring, over the frame.
+    QTest::mouseMove(&chart, {plot.right(), plot.center().y()});
+    ASSERT_EQ(chart.readoutText(), "Точка 11: p10");
+    EXPECT_GE(ringPixels(10), inTheMiddle * 8 / 10);
 }
 
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
