@@ -2,6 +2,7 @@
 
 #include "chart/ChartPicture.h"
 #include "chart/Readout.h"
+#include "logic/Windows1251.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -21,6 +22,7 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,6 +99,11 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     // Home acts on the focused chart only; the picture's shortcuts work anywhere in the window.
     m_restoreAction->setShortcutContext(Qt::WidgetShortcut);
     m_menu->addSeparator();
+    m_visibleStatisticsAction = m_menu->addAction(QStringLiteral("Итоги видимой части"));
+    m_visibleStatisticsAction->setCheckable(true);
+    connect(m_visibleStatisticsAction, &QAction::toggled, this, [this] { update(); });
+    m_copyStatisticsAction = m_menu->addAction(QStringLiteral("Копировать итоги"), this, &LineChartWidget::copyStatistics);
+    m_menu->addSeparator();
     m_clearAction = m_menu->addAction(QStringLiteral("Очистить график"), this, &LineChartWidget::clearPoints);
     addActions({m_copyAction, m_saveAction, m_backAction, m_forwardAction, m_restoreAction});
     updateHistoryActions();
@@ -170,7 +177,57 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor)
 void LineChartWidget::clearPoints()
 {
     m_series.clear();
+    m_selection.reset();
     viewChanged();
+}
+
+void LineChartWidget::selectRange(double fromX, double toX)
+{
+    m_selection = std::pair{std::min(fromX, toX), std::max(fromX, toX)};
+    update();
+}
+
+void LineChartWidget::clearSelection()
+{
+    if (!m_selection)
+        return;
+    m_selection.reset();
+    update();
+}
+
+std::optional<RangeStatistics> LineChartWidget::shownStatistics() const
+{
+    std::optional<std::pair<std::size_t, std::size_t>> points;
+    if (m_selection) {
+        points = pointsWithin(m_series, m_selection->first, m_selection->second);
+    } else if (m_visibleStatisticsAction->isChecked()) {
+        const AxisRange range = axisRange(Axis::Bottom);
+        points = pointsWithin(m_series, range.min, range.max);
+    }
+    if (!points)
+        return std::nullopt;
+    const auto [first, last] = *points;
+    if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
+        || m_statisticsCache->clearCount != m_series.clearCount())
+        m_statisticsCache = StatisticsCache{first, last, m_series.clearCount(), statisticsOf(m_series, first, last)};
+    return m_statisticsCache->statistics;
+}
+
+QStringList LineChartWidget::statisticsText() const
+{
+    const std::optional<RangeStatistics> statistics = shownStatistics();
+    if (!statistics)
+        return {};
+    // The summary's own decimal separator: the chart's is always one that its code page holds.
+    const std::string decimal = Utf8ToWindows1251(QString(m_separators.decimal).toStdString());
+    return statisticsLines(m_series, *statistics, decimal.size() == 1 ? decimal[0] : '.', m_dateLocale);
+}
+
+void LineChartWidget::copyStatistics()
+{
+    const QStringList lines = statisticsText();
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
 }
 
 void LineChartWidget::goBack()
@@ -316,6 +373,8 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     const ChartLayout layout = layoutPicture(shown, size(), this);
     QPainter painter(this);
     drawChart(painter, shown, layout, devicePixelRatioF());
+    drawSelection(painter, layout);
+    drawStatisticsBox(painter, layout);
     drawReadout(painter, layout);
     drawRubberBand(painter);
     if (hasFocus())
@@ -365,6 +424,52 @@ void LineChartWidget::drawReadout(QPainter& painter, const ChartLayout& layout) 
     painter.setFont(font());
     painter.drawText(marks.textBox.adjusted(ReadoutPaddingPx, ReadoutPaddingPx, -ReadoutPaddingPx, -ReadoutPaddingPx),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+void LineChartWidget::drawSelection(QPainter& painter, const ChartLayout& layout) const
+{
+    if (!m_selection)
+        return;
+    const QRect& plot = layout.plot;
+    const double from = std::clamp<double>(double(layout.bottomMap.toPixel(m_selection->first)), plot.left(), plot.right() + 1);
+    const double to = std::clamp<double>(double(layout.bottomMap.toPixel(m_selection->second)), plot.left(), plot.right() + 1);
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(Qt::NoPen);
+    QColor shade = palette().color(QPalette::Highlight);
+    shade.setAlpha(50);
+    painter.setBrush(shade);
+    painter.drawRect(QRectF(QPointF(std::min(from, to), plot.top()), QPointF(std::max(from, to) + 1, plot.bottom() + 1)));
+    painter.restore();
+}
+
+void LineChartWidget::drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const
+{
+    const QStringList lines = statisticsText();
+    if (lines.isEmpty())
+        return;
+    const QFontMetricsF metrics(font());
+    double width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const double lineHeight = metrics.lineSpacing();
+    const QSizeF size(width + 2 * ReadoutPaddingPx + 1, lines.size() * lineHeight + 2 * ReadoutPaddingPx);
+    const QRectF box = placeStatisticsBox(size, layout.plot, m_pointer);
+    painter.save();
+    painter.setClipRect(layout.plot);
+    QColor base = palette().color(QPalette::Base);
+    base.setAlpha(235);
+    painter.setBrush(base);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setFont(font());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF row(box.left() + ReadoutPaddingPx, box.top() + ReadoutPaddingPx + double(i) * lineHeight,
+                         box.width() - 2 * ReadoutPaddingPx, lineHeight);
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+    }
     painter.restore();
 }
 
@@ -462,8 +567,14 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
     }
     const QPoint point = event->position().toPoint();
     const ChartLayout layout = currentLayout();
-    if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && layout.plot.contains(point)) {
+        // Shift and a left drag select the points between the press and the release.
         m_dragButton = Qt::LeftButton;
+        m_selecting = true;
+        m_selectionStartX = double(layout.bottomMap.toValue(point.x()));
+    } else if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
+        m_dragButton = Qt::LeftButton;
+        m_selecting = false;
     } else if (event->button() == Qt::RightButton) {
         // Anywhere on the chart a right click opens the menu; only on the plot does a drag scroll.
         m_dragButton = Qt::RightButton;
@@ -483,7 +594,12 @@ void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
     m_pointer = event->position();
     const QPoint point = event->position().toPoint();
-    if (m_dragButton == Qt::LeftButton) {
+    if (m_dragButton == Qt::LeftButton && m_selecting) {
+        const ChartLayout layout = currentLayout();
+        const int x = std::clamp(point.x(), layout.plot.left(), layout.plot.right());
+        if (x != m_pressPoint.x())
+            selectRange(m_selectionStartX, double(layout.bottomMap.toValue(x)));
+    } else if (m_dragButton == Qt::LeftButton) {
         m_rubberBand = QRect(m_pressPoint, point);
         update();
     } else if (m_dragButton == Qt::RightButton) {
@@ -516,9 +632,18 @@ void LineChartWidget::mouseReleaseEvent(QMouseEvent* event)
     }
     const QPoint point = event->position().toPoint();
     m_dragButton = Qt::NoButton;
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        // A Shift click without a drag selects nothing, and like any click ends the selection.
+        if (point.x() == m_pressPoint.x())
+            clearSelection();
+    } else if (event->button() == Qt::LeftButton) {
         m_rubberBand.reset();
-        switch (classifyDrag(m_pressPoint.x(), m_pressPoint.y(), point.x(), point.y())) {
+        const DragAction action = classifyDrag(m_pressPoint.x(), m_pressPoint.y(), point.x(), point.y());
+        // A click, a press and release that neither zooms nor restores, ends the selection.
+        if (action == DragAction::None && point == m_pressPoint)
+            clearSelection();
+        switch (action) {
         case DragAction::Zoom:
             try {
                 zoomToRect(QRect(m_pressPoint, point));
@@ -597,14 +722,21 @@ void LineChartWidget::keyPressEvent(QKeyEvent* event)
             restoreAutoScale();
             break;
         case Qt::Key_Escape:
-            if (m_dragButton != Qt::LeftButton) {
+            if (m_dragButton == Qt::LeftButton) {
+                // The rubber band or the selection being drawn goes; the release that follows does
+                // nothing.
+                m_dragButton = Qt::NoButton;
+                m_rubberBand.reset();
+                if (m_selecting)
+                    m_selection.reset();
+                m_selecting = false;
+                update();
+            } else if (m_selection) {
+                clearSelection();
+            } else {
                 QWidget::keyPressEvent(event);
                 return;
             }
-            // The rubber band goes; the release that follows does nothing.
-            m_dragButton = Qt::NoButton;
-            m_rubberBand.reset();
-            update();
             break;
         default:
             QWidget::keyPressEvent(event);
@@ -628,6 +760,7 @@ void LineChartWidget::contextMenuEvent(QContextMenuEvent* event)
 void LineChartWidget::showContextMenu(QPoint globalPosition)
 {
     hideReadout();
+    m_copyStatisticsAction->setEnabled(!statisticsText().isEmpty());
     m_menu->popup(globalPosition);
 }
 

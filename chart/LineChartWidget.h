@@ -5,6 +5,7 @@
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
+#include "chart/RangeStatistics.h"
 #include "chart/ViewHistory.h"
 #include "chart/Viewport.h"
 
@@ -14,6 +15,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstddef>
@@ -85,6 +87,17 @@ public:
     // The point the readout names now (guide, ring and text), if any, and its text.
     std::optional<std::size_t> readoutPoint() const { return m_readout; }
     QString readoutText() const;
+    // The stretch of X selected with Shift and a left drag, if any: it stays until Escape, a click,
+    // another selection or «Очистить график».
+    std::optional<std::pair<double, double>> selection() const { return m_selection; }
+    void selectRange(double fromX, double toX);
+    void clearSelection();
+    // What the statistics box shows now, one line each: the selected points' statistics, else with
+    // «Итоги видимой части» ticked those of the points in view; empty when there is no box.
+    QStringList statisticsText() const;
+    // Puts statisticsText() on the clipboard, a line each.
+    void copyStatistics();
+
     // The chart's context menu and its entries, for the window to extend.
     QMenu* contextMenu() const { return m_menu; }
     QAction* copyImageAction() const { return m_copyAction; }
@@ -93,6 +106,8 @@ public:
     QAction* backAction() const { return m_backAction; }
     QAction* forwardAction() const { return m_forwardAction; }
     QAction* clearAction() const { return m_clearAction; }
+    QAction* visibleStatisticsAction() const { return m_visibleStatisticsAction; }
+    QAction* copyStatisticsAction() const { return m_copyStatisticsAction; }
     // What the chart tells assistive technology: the number of points and the visible ranges.
     QString accessibleSummary() const;
 
@@ -130,6 +145,10 @@ private:
     Viewport::AutoRanges automaticRanges() const;
     void drawRubberBand(QPainter& painter) const;
     void drawReadout(QPainter& painter, const ChartLayout& layout) const;
+    void drawSelection(QPainter& painter, const ChartLayout& layout) const;
+    void drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const;
+    // The statistics the box shows now, if any, worked out again only when their points change.
+    std::optional<RangeStatistics> shownStatistics() const;
     void drawFocusFrame(QPainter& painter);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
@@ -172,6 +191,17 @@ private:
     bool m_rightDragScrolls = false;
     bool m_rightDragMoved = false;
     std::optional<QRect> m_rubberBand;
+    // A Shift + left drag selects instead of zooming; where it started, in X.
+    bool m_selecting = false;
+    double m_selectionStartX = 0;
+    std::optional<std::pair<double, double>> m_selection;
+    struct StatisticsCache {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::uint64_t clearCount = 0;
+        RangeStatistics statistics;
+    };
+    mutable std::optional<StatisticsCache> m_statisticsCache;
     std::optional<std::size_t> m_readout;
     // Where the pointer is over the chart, while it is.
     std::optional<QPointF> m_pointer;
@@ -182,4 +212,6 @@ private:
     QAction* m_backAction = nullptr;
     QAction* m_forwardAction = nullptr;
     QAction* m_clearAction = nullptr;
+    QAction* m_visibleStatisticsAction = nullptr;
+    QAction* m_copyStatisticsAction = nullptr;
 };

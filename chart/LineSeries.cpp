@@ -318,6 +318,7 @@ void LineSeries::clear()
     m_xRange = {};
     m_yRange = {};
     m_xIsIndex = true;
+    ++m_clearCount;
     if (m_repaint) {
         m_repaintRequested = true;
         m_repaint();

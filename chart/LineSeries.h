@@ -98,6 +98,7 @@ public:
     bool xIsIndex() const { return m_xIsIndex; }
     double x(std::size_t index) const { return m_xIsIndex ? static_cast<double>(index) : m_x[index]; }
     double y(std::size_t index) const { return m_y[index]; }
+    std::span<const double> yValues() const { return {m_y.data(), m_y.size()}; }
     QString label(std::size_t index) const;
     // The point's day, if it has one.
     std::optional<DayNumber> day(std::size_t index) const
@@ -108,6 +109,9 @@ public:
     }
     // Whether some point has a day.
     bool hasDays() const { return !m_day.empty(); }
+    // How many times the series has been cleared: the points at an index are the same ones for as
+    // long as this stays.
+    std::uint64_t clearCount() const { return m_clearCount; }
 
     // The smallest and largest X and Y present; {0, 0} while empty. Kept as points arrive.
     AxisRange xRange() const { return m_xRange; }
@@ -267,6 +271,7 @@ private:
 
     std::function<void()> m_repaint;
     bool m_repaintRequested = false;
+    std::uint64_t m_clearCount = 0;
     // Huge pages for millions of points, moved by the kernel rather than copied as they grow.
     HugePageArray<double> m_x;  // Empty while every X is its index.
     HugePageArray<double> m_y;

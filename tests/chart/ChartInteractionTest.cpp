@@ -190,6 +190,52 @@ TEST_F(Interaction, TheReadoutRingMarksThePoint)
     EXPECT_GE(ringPixels(10), inTheMiddle * 8 / 10);
 }
 
+TEST_F(Interaction, AShiftDragSelectsAStretchUntilEscapeOrAClick)
+{
+    const double columnStep = (plot.right() - plot.left()) / 10.0;
+    const auto column = [&](double x) { return QPoint(int(std::lround(plot.left() + x * columnStep)), plot.center().y()); };
+    // From between points 2 and 3 to between 5 and 6: points 3, 4 and 5; the view stays.
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::ShiftModifier, column(2.5));
+    QTest::mouseMove(&chart, column(5.5));
+    QTest::mouseRelease(&chart, Qt::LeftButton, Qt::ShiftModifier, column(5.5));
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+    EXPECT_EQ(chart.statisticsText(), QStringList({"Точки: 4 – 6", "Точек: 3", "Всего заработано 120 $",
+                                                   "Средний заработок 40 $", "Наименьший 30 $, точка 4",
+                                                   "Наибольший 50 $, точка 6"}));
+    chart.copyStatistics();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), chart.statisticsText().join(u'\n') + u'\n');
+    // It holds through a zoom; Escape ends it.
+    chart.zoomPercent(105);
+    EXPECT_EQ(chart.statisticsText().value(1), "Точек: 3");
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    EXPECT_FALSE(chart.selection());
+    EXPECT_TRUE(chart.statisticsText().isEmpty());
+    // Another selection, dragged right to left, then a click ends it.
+    chart.restoreAutoScale();
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::ShiftModifier, column(10));
+    QTest::mouseMove(&chart, column(7.5));
+    QTest::mouseRelease(&chart, Qt::LeftButton, Qt::ShiftModifier, column(7.5));
+    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 9 – 11");
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, column(4));
+    EXPECT_FALSE(chart.selection());
+}
+
+TEST_F(Interaction, TheVisiblePartsStatisticsFollowTheView)
+{
+    chart.visibleStatisticsAction()->setChecked(true);
+    EXPECT_EQ(chart.statisticsText().value(1), "Точек: 11");
+    EXPECT_EQ(chart.statisticsText().value(2), "Всего заработано 550 $");
+    const double columnStep = (plot.right() - plot.left()) / 10.0;
+    chart.zoomToRect(QRect(plot.topLeft(), QPoint(int(std::lround(plot.left() + 5.5 * columnStep)), plot.bottom())));
+    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 1 – 6");
+    // A selection goes before the view; without either there is no box.
+    chart.selectRange(9, 10);
+    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 10 – 11");
+    chart.clearSelection();
+    chart.visibleStatisticsAction()->setChecked(false);
+    EXPECT_TRUE(chart.statisticsText().isEmpty());
+}
+
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
 {
     QTest::mouseClick(&chart, Qt::LeftButton, {}, plot.center());
@@ -261,7 +307,8 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Очистить график|"}));
+                                   "Исходный масштаб|Home", "Итоги видимой части|", "Копировать итоги|",
+                                   "Очистить график|"}));
     chart.contextMenu()->close();
 
     chart.restoreAction()->trigger();
