@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -99,6 +100,16 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     // Home acts on the focused chart only; the picture's shortcuts work anywhere in the window.
     m_restoreAction->setShortcutContext(Qt::WidgetShortcut);
     m_menu->addSeparator();
+    QMenu* xLabels = m_menu->addMenu(QStringLiteral("Подписи оси X"));
+    auto* xLabelsGroup = new QActionGroup(this);
+    m_pointTextsAction = xLabels->addAction(QStringLiteral("Тексты точек"));
+    m_datesAction = xLabels->addAction(QStringLiteral("Даты"));
+    for (QAction* action : {m_pointTextsAction, m_datesAction}) {
+        action->setCheckable(true);
+        xLabelsGroup->addAction(action);
+    }
+    m_pointTextsAction->setChecked(true);
+    connect(xLabelsGroup, &QActionGroup::triggered, this, [this] { update(); });
     m_visibleStatisticsAction = m_menu->addAction(QStringLiteral("Итоги видимой части"));
     m_visibleStatisticsAction->setCheckable(true);
     connect(m_visibleStatisticsAction, &QAction::toggled, this, [this] { update(); });
@@ -308,6 +319,18 @@ void LineChartWidget::setTitleText(const QString& text)
 void LineChartWidget::setDateLocale(const QLocale& locale)
 {
     m_dateLocale = locale;
+    m_dateTexts = DateTextsOf(locale);
+    update();
+}
+
+bool LineChartWidget::xLabelsAreDates() const
+{
+    return m_datesAction->isChecked();
+}
+
+void LineChartWidget::setXLabelsAreDates(bool dates)
+{
+    (dates ? m_datesAction : m_pointTextsAction)->setChecked(true);
     update();
 }
 
@@ -320,6 +343,8 @@ ChartPicture LineChartWidget::picture() const
     picture.separators = m_separators;
     picture.title = m_title;
     picture.background = palette().color(QPalette::Button);
+    if (xLabelsAreDates())
+        picture.dateLabels = m_dateTexts;
     return picture;
 }
 

@@ -3,6 +3,7 @@
 #include "chart/Axis.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartPicture.h"
+#include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
 #include "chart/RangeStatistics.h"
@@ -73,6 +74,10 @@ public:
     // until told otherwise.
     void setDateLocale(const QLocale& locale);
     QLocale dateLocale() const { return m_dateLocale; }
+    // Whether the bottom axis writes the points' days («Даты» under «Подписи оси X») rather than
+    // their texts («Тексты точек», the start).
+    bool xLabelsAreDates() const;
+    void setXLabelsAreDates(bool dates);
 
     // What the chart shows now, without the pointer's marks: drawn by paintEvent, and by anything
     // that wants the same picture at another size or on another device.
@@ -108,6 +113,8 @@ public:
     QAction* clearAction() const { return m_clearAction; }
     QAction* visibleStatisticsAction() const { return m_visibleStatisticsAction; }
     QAction* copyStatisticsAction() const { return m_copyStatisticsAction; }
+    QAction* pointTextsAction() const { return m_pointTextsAction; }
+    QAction* datesAction() const { return m_datesAction; }
     // What the chart tells assistive technology: the number of points and the visible ranges.
     QString accessibleSummary() const;
 
@@ -184,6 +191,7 @@ private:
     NumberSeparators m_separators;
     QString m_title;
     QLocale m_dateLocale = QLocale::c();
+    DateTexts m_dateTexts;
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_pressPoint;
     QPoint m_lastPoint;
@@ -214,4 +222,6 @@ private:
     QAction* m_clearAction = nullptr;
     QAction* m_visibleStatisticsAction = nullptr;
     QAction* m_copyStatisticsAction = nullptr;
+    QAction* m_pointTextsAction = nullptr;
+    QAction* m_datesAction = nullptr;
 };

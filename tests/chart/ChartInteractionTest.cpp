@@ -1,6 +1,7 @@
 // The chart's controls around its drag zoom: the wheel, the touchpad, the readout at the pointer,
 // the keys, the context menu, the clipboard and what assistive technology reads.
 #include "chart/LineChartWidget.h"
+#include "logic/DayOfLine.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -236,6 +237,33 @@ TEST_F(Interaction, TheVisiblePartsStatisticsFollowTheView)
     EXPECT_TRUE(chart.statisticsText().isEmpty());
 }
 
+TEST(ChartDates, TheDatesEntryWritesTheDaysUnderThePlotForTheRestOfTheRun)
+{
+    LineChartWidget chart;
+    chart.resize(500, 360);
+    chart.setDateLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto fill = [&] {
+        for (int i = 0; i < 7; ++i)
+            chart.series().append(i, i, QStringLiteral("p%1").arg(i), *ParseDay("02.03.2026") + i);
+    };
+    const auto firstLabel = [&] {
+        const std::vector<AxisLabel> labels = chart.currentLayout().bottomLabels;
+        return labels.empty() ? QString() : labels.front().text;
+    };
+    fill();
+    EXPECT_EQ(firstLabel(), "p0");
+    EXPECT_TRUE(chart.pointTextsAction()->isChecked());
+    chart.datesAction()->trigger();
+    EXPECT_TRUE(chart.xLabelsAreDates());
+    EXPECT_EQ(firstLabel(), "02.03.2026");
+    // A clear and a new load keep the choice.
+    chart.clearPoints();
+    fill();
+    EXPECT_EQ(firstLabel(), "02.03.2026");
+    chart.pointTextsAction()->trigger();
+    EXPECT_EQ(firstLabel(), "p0");
+}
+
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
 {
     QTest::mouseClick(&chart, Qt::LeftButton, {}, plot.center());
@@ -307,7 +335,7 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Итоги видимой части|", "Копировать итоги|",
+                                   "Исходный масштаб|Home", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));
     chart.contextMenu()->close();
 
