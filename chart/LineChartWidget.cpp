@@ -21,7 +21,9 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextDocument>
+#include <QTransform>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -371,9 +373,35 @@ void LineChartWidget::copyImage()
         QGuiApplication::clipboard()->setImage(image);
 }
 
+LineChartWidget::PictureKey LineChartWidget::keyOf(const ChartPicture& shown) const
+{
+    PictureKey key;
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.bottom = shown.bottomRange;
+    key.left = shown.leftRange;
+    key.decimal = shown.separators.decimal;
+    key.group = shown.separators.group;
+    key.title = shown.title;
+    key.background = shown.background.rgba();
+    key.font = shown.font.key() + u'|' + shown.titleFont.key();
+    if (shown.dateLabels)
+        key.dateFormat = shown.dateLabels->dayMonthYear + u'|' + shown.dateLabels->locale.name() + u'|'
+                         + shown.dateLabels->monthNames.join(u',');
+    key.points = m_series.count();
+    key.clears = m_series.clearCount();
+    return key;
+}
+
 ChartLayout LineChartWidget::currentLayout() const
 {
-    return layoutPicture(picture(), size(), this);
+    const ChartPicture shown = picture();
+    const PictureKey key = keyOf(shown);
+    if (m_layoutKey != key) {
+        m_layout = layoutPicture(shown, size(), this);
+        m_layoutKey = key;
+    }
+    return m_layout;
 }
 
 QString LineChartWidget::readoutText() const
@@ -395,9 +423,36 @@ void LineChartWidget::paintEvent(QPaintEvent*)
 {
     m_series.markPainted();
     const ChartPicture shown = picture();
-    const ChartLayout layout = layoutPicture(shown, size(), this);
+    const ChartLayout layout = currentLayout();
     QPainter painter(this);
-    drawChart(painter, shown, layout, devicePixelRatioF());
+    // The device pixels a logical one takes where this paint lands: the screen's, or an image's
+    // that render() draws the widget into.
+    const QTransform& toDevice = painter.deviceTransform();
+    const qreal ratio = toDevice.m11();
+    const bool plainScale = toDevice.type() <= QTransform::TxScale && ratio > 0 && toDevice.m22() == ratio;
+    PictureKey key = *m_layoutKey;
+    key.ratio = ratio;
+    // The picture is drawn once for each state it shows and kept: the pointer's marks, which change
+    // with every move, are drawn over the copy.
+    if (plainScale && (m_pictureKey != key || m_picture.isNull())) {
+        m_pictureKey.reset();
+        const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+        if (m_picture.size() != pixels)
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (!m_picture.isNull()) {
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+            m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+            QPainter onPicture(&m_picture);
+            drawChart(onPicture, shown, layout, ratio);
+            m_pictureKey = key;
+        }
+    }
+    if (plainScale && m_pictureKey) {
+        painter.drawImage(QPointF(0, 0), m_picture);
+    } else {
+        drawChart(painter, shown, layout, devicePixelRatioF());
+    }
     drawSelection(painter, layout);
     drawStatisticsBox(painter, layout);
     drawReadout(painter, layout);
@@ -554,6 +609,14 @@ void LineChartWidget::refreshReadout()
 bool LineChartWidget::event(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::ScreenChangeInternal:
+        // What the kept picture and layout were drawn with may have changed: both are made afresh.
+        m_pictureKey.reset();
+        m_layoutKey.reset();
+        return QWidget::event(event);
     case QEvent::NativeGesture: {
         const auto* gesture = static_cast<QNativeGestureEvent*>(event);
         // Each pinch is one step back, however many events it sends.

@@ -156,6 +156,25 @@ private:
     void drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const;
     // The statistics the box shows now, if any, worked out again only when their points change.
     std::optional<RangeStatistics> shownStatistics() const;
+    // Everything the picture without the pointer's marks is made of. The points are only ever
+    // appended or all cleared, so their number and the clears stand for them. Equal keys give the
+    // same layout and the same pixels, so a move of the pointer redraws only the marks.
+    struct PictureKey {
+        QSize size;
+        qreal ratio = 1;
+        AxisRange bottom;
+        AxisRange left;
+        QChar decimal;
+        QChar group;
+        QString title;
+        QRgb background = 0;
+        QString font;
+        QString dateFormat;  // Empty while the bottom axis writes the points' texts.
+        std::size_t points = 0;
+        std::uint64_t clears = 0;
+        friend bool operator==(const PictureKey&, const PictureKey&) = default;
+    };
+    PictureKey keyOf(const ChartPicture& picture) const;
     void drawFocusFrame(QPainter& painter);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
@@ -210,6 +229,10 @@ private:
         RangeStatistics statistics;
     };
     mutable std::optional<StatisticsCache> m_statisticsCache;
+    mutable std::optional<PictureKey> m_layoutKey;
+    mutable ChartLayout m_layout;
+    std::optional<PictureKey> m_pictureKey;
+    QImage m_picture;
     std::optional<std::size_t> m_readout;
     // Where the pointer is over the chart, while it is.
     std::optional<QPointF> m_pointer;
