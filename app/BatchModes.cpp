@@ -174,7 +174,8 @@ int ExportRun::finish()
             ThrowNotEnoughMemory(StatisticsFileText(m_command.file));
         }
         try {
-            picture = EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators, m_command.xLabelsAreDates),
+            picture = EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators, m_command.xLabelsAreDates,
+                                                      m_command.legend),
                                     m_command.format,
                                     m_command.size);
         } catch (const std::bad_alloc&) {

@@ -40,6 +40,7 @@ struct Options {
     std::optional<std::string> from;
     std::optional<std::string> to;
     std::optional<std::string> xLabels;
+    bool noLegend = false;
     std::vector<std::string> files;
 };
 
@@ -102,6 +103,8 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
             problem = value(options.to);
         else if (name == "x-labels")
             problem = value(options.xLabels);
+        else if (name == "no-legend")
+            problem = flag(options.noLegend);
         else
             problem = "Unknown option '" + name + "'.";
         if (!problem.empty())
@@ -168,6 +171,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.xLabels && *options.xLabels != "texts" && *options.xLabels != "dates")
         return wrong("--x-labels takes texts or dates, not \"" + *options.xLabels + "\"");
     command.xLabelsAreDates = options.xLabels == "dates";
+    if (options.noLegend && !exporting)
+        return wrong("--no-legend is for --export and --export-png only");
+    command.legend = !options.noLegend;
     if ((options.from || options.to) && !options.summary)
         return wrong("--from and --to are for --summary only");
     for (const auto& [option, text, end] : {std::tuple{"--from", &options.from, &command.days.from},
@@ -225,6 +231,7 @@ std::string CommandLineHelp(const std::string& programName)
            "                            for SVG and PDF the page, at 96 pixels an inch.\n"
            "  --x-labels <texts|dates>  Under the picture's plot, the points' figure texts (the default) or their\n"
            "                            days, on calendar ticks.\n"
+           "  --no-legend               The picture without its legend; the plot takes its width.\n"
            "  -h, --help                Show this help and exit.\n"
            "  --version                 Show the version and exit.\n"
            "\n"

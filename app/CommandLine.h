@@ -19,6 +19,8 @@ struct CommandLine {
     PictureSize size = DefaultPictureSize;
     // --x-labels dates: the picture's bottom axis writes the points' days, not their texts.
     bool xLabelsAreDates = false;
+    // --no-legend: the picture has no legend, and the plot takes its width.
+    bool legend = true;
     // --summary of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;

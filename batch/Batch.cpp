@@ -30,7 +30,8 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
     FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
 }
 
-ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators, bool dateLabels)
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators, bool dateLabels,
+                               bool legend)
 {
     ChartPicture picture;
     picture.series = &series;
@@ -41,6 +42,7 @@ ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparator
     picture.bottomRange = series.xRange();
     if (dateLabels)
         picture.dateLabels = DateTextsOf(QLocale::system());
+    picture.legend = legend;
     picture.leftRange = series.yRange();
     return picture;
 }

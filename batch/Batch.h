@@ -31,5 +31,7 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
 
 // The chart of `series` as a freshly opened window shows it: its title, legend and labels, with
 // `separators`, the axes scaled to the points; with `dateLabels`, the bottom axis writing the days
-// in the regional short format. Needs a QGuiApplication (its palette).
-ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators, bool dateLabels = false);
+// in the regional short format; without `legend`, with no legend. Needs a QGuiApplication (its
+// palette).
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators, bool dateLabels = false,
+                               bool legend = true);

@@ -146,7 +146,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
 
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
-                        const DateTexts* dates)
+                        const DateTexts* dates, bool showLegend)
 {
     ChartLayout layout;
     layout.size = size;
@@ -168,7 +168,7 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     const int plotLeft = ChartMarginPx + static_cast<int>(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
     layout.leftLabelRightPx = plotLeft - TickLengthPx - LabelGapPx;
 
-    LegendLayout legend = layoutLegend(series, size, plotBottom, text, separators);
+    LegendLayout legend = showLegend ? layoutLegend(series, size, plotBottom, text, separators) : LegendLayout{};
     const int plotRight =
         std::max(plotLeft, legend.box.isNull() ? width - 2 * ChartMarginPx - 1 : legend.box.left() - LegendGapPx - 1);
     layout.legend = legend.box;

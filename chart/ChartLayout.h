@@ -75,10 +75,10 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
                           NumberSeparators separators);
 
 // The bottom axis writes the points' labels, or with `dates` their days on calendar ticks
-// (pickDateTicks()).
+// (pickDateTicks()). Without `legend` the plot takes the legend's width.
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
-                        const DateTexts* dates = nullptr);
+                        const DateTexts* dates = nullptr, bool legend = true);
 
 // Where a bottom label of `widthPx` under `centrePx` starts: centred, but kept within
 // [edgeLeftPx, edgeRightPx] when it fits there, and at edgeLeftPx when it does not.

@@ -37,6 +37,7 @@ struct ChartPicture {
     QColor background = Qt::white;
     // Where set, the bottom axis writes the points' days, so; else their texts.
     std::optional<DateTexts> dateLabels;
+    bool legend = true;
 };
 
 // The layout of `picture` at `size` (logical pixels), its texts measured as they are drawn on

@@ -18,8 +18,6 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QTextDocument>
 #include <QTransform>
 #include <QWheelEvent>
@@ -101,7 +99,17 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     m_restoreAction->setShortcut(Qt::Key_Home);
     // Home acts on the focused chart only; the picture's shortcuts work anywhere in the window.
     m_restoreAction->setShortcutContext(Qt::WidgetShortcut);
+    m_fitHeightAction = m_menu->addAction(QStringLiteral("Подогнать по высоте"), this, &LineChartWidget::fitHeightToView);
+    m_fitHeightAction->setShortcut(Qt::Key_Y);
+    m_fitHeightAction->setShortcutContext(Qt::WidgetShortcut);
     m_menu->addSeparator();
+    m_legendAction = m_menu->addAction(QStringLiteral("Легенда"));
+    m_legendAction->setCheckable(true);
+    m_legendAction->setChecked(true);
+    connect(m_legendAction, &QAction::toggled, this, [this] {
+        refreshReadout();
+        update();
+    });
     QMenu* xLabels = m_menu->addMenu(QStringLiteral("Подписи оси X"));
     auto* xLabelsGroup = new QActionGroup(this);
     m_pointTextsAction = xLabels->addAction(QStringLiteral("Тексты точек"));
@@ -118,7 +126,7 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     m_copyStatisticsAction = m_menu->addAction(QStringLiteral("Копировать итоги"), this, &LineChartWidget::copyStatistics);
     m_menu->addSeparator();
     m_clearAction = m_menu->addAction(QStringLiteral("Очистить график"), this, &LineChartWidget::clearPoints);
-    addActions({m_copyAction, m_saveAction, m_backAction, m_forwardAction, m_restoreAction});
+    addActions({m_copyAction, m_saveAction, m_backAction, m_forwardAction, m_restoreAction, m_fitHeightAction});
     updateHistoryActions();
 }
 
@@ -167,13 +175,13 @@ void LineChartWidget::scrollByPixels(int dx, int dy)
     update();
 }
 
-void LineChartWidget::zoomAtPixel(QPointF pixel, double factor)
+void LineChartWidget::zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAxes axes)
 {
     const ChartLayout layout = currentLayout();
     const long double xValue = layout.bottomMap.toValue(pixel.x());
     const Viewport before = m_viewport;
     try {
-        m_viewport.zoomAboutPixel(layout.bottomMap, layout.leftMap, pixel.x(), pixel.y(), factor, automaticRanges());
+        m_viewport.zoomAboutPixel(layout.bottomMap, layout.leftMap, pixel.x(), pixel.y(), factor, automaticRanges(), axes);
         // The new left labels may be wider or narrower, moving the plot's left edge: the value
         // under the pointer is put back there, so zooming in and out again returns to the start.
         const ChartLayout zoomed = currentLayout();
@@ -185,6 +193,28 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor)
     }
     viewChanged();
     update();
+}
+
+void LineChartWidget::fitHeightToView()
+{
+    const AxisRange x = axisRange(Axis::Bottom);
+    const std::optional<std::pair<std::size_t, std::size_t>> points = pointsWithin(m_series, x.min, x.max);
+    if (!points)
+        return;
+    const auto [lowest, highest] = m_series.yMinMax(points->first, points->second);
+    m_viewport.setRange(Axis::Left, {lowest, highest});
+    viewChanged();
+    update();
+}
+
+bool LineChartWidget::legendShown() const
+{
+    return m_legendAction->isChecked();
+}
+
+void LineChartWidget::setLegendShown(bool shown)
+{
+    m_legendAction->setChecked(shown);
 }
 
 void LineChartWidget::clearPoints()
@@ -347,6 +377,7 @@ ChartPicture LineChartWidget::picture() const
     picture.background = palette().color(QPalette::Button);
     if (xLabelsAreDates())
         picture.dateLabels = m_dateTexts;
+    picture.legend = legendShown();
     return picture;
 }
 
@@ -388,6 +419,7 @@ LineChartWidget::PictureKey LineChartWidget::keyOf(const ChartPicture& shown) co
     if (shown.dateLabels)
         key.dateFormat = shown.dateLabels->dayMonthYear + u'|' + shown.dateLabels->locale.name() + u'|'
                          + shown.dateLabels->monthNames.join(u',');
+    key.legend = shown.legend;
     key.points = m_series.count();
     key.clears = m_series.clearCount();
     return key;
@@ -453,12 +485,13 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     } else {
         drawChart(painter, shown, layout, devicePixelRatioF());
     }
+    // The focus frame goes under the pointer's marks, so a ring on the plot's edge stays whole.
+    if (hasFocus())
+        drawFocusFrame(painter, layout);
     drawSelection(painter, layout);
     drawStatisticsBox(painter, layout);
     drawReadout(painter, layout);
     drawRubberBand(painter);
-    if (hasFocus())
-        drawFocusFrame(painter);
 }
 
 void LineChartWidget::drawRubberBand(QPainter& painter) const
@@ -553,17 +586,15 @@ void LineChartWidget::drawStatisticsBox(QPainter& painter, const ChartLayout& la
     painter.restore();
 }
 
-void LineChartWidget::drawFocusFrame(QPainter& painter)
+void LineChartWidget::drawFocusFrame(QPainter& painter, const ChartLayout& layout)
 {
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect().adjusted(1, 1, -1, -1);
-    option.backgroundColor = palette().color(QPalette::Button);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    // The style's frame can be faint; a line in the highlight colour makes it plain to see.
+    // A thin frame in the highlight colour around the plot, the same after Tab and after a click;
+    // the chart's own colours stay as they are.
+    painter.save();
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    painter.drawRect(QRectF(layout.plot).adjusted(-1.5, -1.5, 1.5, 1.5));
+    painter.restore();
 }
 
 bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) const
@@ -755,20 +786,41 @@ void LineChartWidget::mouseReleaseEvent(QMouseEvent* event)
 void LineChartWidget::wheelEvent(QWheelEvent* event)
 {
     const QPointF pointer = event->position();
-    const QRect plot = currentLayout().plot;
-    if (!plot.contains(pointer.toPoint()) || m_dragButton != Qt::NoButton) {
+    const ChartLayout layout = currentLayout();
+    const QRect& plot = layout.plot;
+    // The strips of the axes beside the plot: the wheel there zooms that axis alone.
+    const QRect leftAxis(QPoint(0, plot.top()), QPoint(plot.left() - 1, plot.bottom()));
+    const QRect bottomAxis(QPoint(plot.left(), plot.bottom() + 1), QPoint(plot.right(), height() - 1));
+    const QPoint at = pointer.toPoint();
+    const bool onPlot = plot.contains(at);
+    if ((!onPlot && !leftAxis.contains(at) && !bottomAxis.contains(at)) || m_dragButton != Qt::NoButton) {
         event->ignore();
         return;
     }
     const bool scrolls = !event->pixelDelta().isNull();
     beginStepInput(scrolls ? StepInput::TouchpadScroll : StepInput::Wheel, std::int64_t(event->timestamp()));
+    const QPoint angle = event->angleDelta();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     try {
-        // A touchpad's two-finger scroll carries pixels and pans like a right drag; a wheel's
-        // notches zoom about the pointer.
-        if (scrolls)
+        if (scrolls) {
+            // A touchpad's two-finger scroll carries pixels and pans like a right drag.
             scrollByPixels(event->pixelDelta().x(), event->pixelDelta().y());
-        else if (event->angleDelta().y() != 0)
-            zoomAtPixel(pointer, wheelZoomFactor(event->angleDelta().y()));
+        } else if (angle.x() != 0 || (modifiers & Qt::ShiftModifier)) {
+            // The horizontal wheel, and Shift with the wheel, move the view sideways by a tenth of
+            // the plot a notch: towards the earlier points for a turn to the left or away.
+            const int notches = angle.x() != 0 ? angle.x() : angle.y();
+            scrollByPixels(int(std::lround(notches / 120.0 * (plot.right() - plot.left()) / 10.0)), 0);
+        } else if (angle.y() != 0) {
+            // The plain wheel zooms about the pointer; with Ctrl, or over the bottom axis, X alone;
+            // over the left axis, Y alone.
+            const Viewport::ZoomAxes axes = leftAxis.contains(at)                                   ? Viewport::ZoomAxes::LeftOnly
+                                            : bottomAxis.contains(at) || (modifiers & Qt::ControlModifier) ? Viewport::ZoomAxes::BottomOnly
+                                                                                                    : Viewport::ZoomAxes::Both;
+            // Over an axis strip the zoom is about the pointer's value on that axis.
+            const QPointF about(std::clamp<double>(pointer.x(), plot.left(), plot.right()),
+                                std::clamp<double>(pointer.y(), plot.top(), plot.bottom()));
+            zoomAtPixel(about, wheelZoomFactor(angle.y()), axes);
+        }
     } catch (const ChartError&) {
         // A zoom or pan beyond the double range is not taken; the view stays put.
     }
@@ -808,6 +860,9 @@ void LineChartWidget::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Home:
         case Qt::Key_0:
             restoreAutoScale();
+            break;
+        case Qt::Key_Y:
+            fitHeightToView();
             break;
         case Qt::Key_Escape:
             if (m_dragButton == Qt::LeftButton) {

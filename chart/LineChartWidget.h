@@ -55,7 +55,15 @@ public:
     // Scales the bottom and left spans by `factor` (below 1 zooms in) about `pixel`, whose values
     // stay under it, within the limits of zoomAbout(); as the wheel and the pinch do. Throws
     // ChartError, changing nothing, when a range would leave the double range.
-    void zoomAtPixel(QPointF pixel, double factor);
+    void zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAxes axes = Viewport::ZoomAxes::Both);
+    // Fits the left axis to the points the bottom axis shows: their exact smallest and largest Y,
+    // as automatic scaling gives them, found from the series' min/max summaries. «Подогнать по
+    // высоте», and the Y key. Nothing happens while no point is in view.
+    void fitHeightToView();
+    // Whether the legend is drawn («Легенда», ticked at the start); without it the plot takes its
+    // width.
+    bool legendShown() const;
+    void setLegendShown(bool shown);
     // Removes every point: the next one added is X = 0 again. The axes keep their state.
     void clearPoints();
     // Shows the view before or after the current one in the views this chart has had, without
@@ -115,6 +123,8 @@ public:
     QAction* copyStatisticsAction() const { return m_copyStatisticsAction; }
     QAction* pointTextsAction() const { return m_pointTextsAction; }
     QAction* datesAction() const { return m_datesAction; }
+    QAction* fitHeightAction() const { return m_fitHeightAction; }
+    QAction* legendAction() const { return m_legendAction; }
     // What the chart tells assistive technology: the number of points and the visible ranges.
     QString accessibleSummary() const;
 
@@ -170,12 +180,13 @@ private:
         QRgb background = 0;
         QString font;
         QString dateFormat;  // Empty while the bottom axis writes the points' texts.
+        bool legend = true;
         std::size_t points = 0;
         std::uint64_t clears = 0;
         friend bool operator==(const PictureKey&, const PictureKey&) = default;
     };
     PictureKey keyOf(const ChartPicture& picture) const;
-    void drawFocusFrame(QPainter& painter);
+    void drawFocusFrame(QPainter& painter, const ChartLayout& layout);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
     void showReadout(QPointF pointer);
@@ -247,4 +258,6 @@ private:
     QAction* m_copyStatisticsAction = nullptr;
     QAction* m_pointTextsAction = nullptr;
     QAction* m_datesAction = nullptr;
+    QAction* m_fitHeightAction = nullptr;
+    QAction* m_legendAction = nullptr;
 };

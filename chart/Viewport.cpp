@@ -104,13 +104,15 @@ void Viewport::scrollByPixels(const ScaleMap& bottom, const ScaleMap& left, doub
 }
 
 void Viewport::zoomAboutPixel(const ScaleMap& bottom, const ScaleMap& left, double xPx, double yPx, double factor,
-                              const AutoRanges& automatic)
+                              const AutoRanges& automatic, ZoomAxes axes)
 {
     const auto dataSpan = [&](Axis axis) {
         return static_cast<long double>(automatic[axis].max) - automatic[axis].min;
     };
-    const AxisRange x = zoomAbout(bottom.range(), bottom.toValue(xPx), factor, dataSpan(Axis::Bottom));
-    const AxisRange y = zoomAbout(left.range(), left.toValue(yPx), factor, dataSpan(Axis::Left));
+    const AxisRange x = axes == ZoomAxes::LeftOnly ? bottom.range()
+                                                   : zoomAbout(bottom.range(), bottom.toValue(xPx), factor, dataSpan(Axis::Bottom));
+    const AxisRange y = axes == ZoomAxes::BottomOnly ? left.range()
+                                                     : zoomAbout(left.range(), left.toValue(yPx), factor, dataSpan(Axis::Left));
     // An axis that did not move keeps its state: a single point's axis, which has no span to
     // scale, stays automatic, so the next load still brings its points into view.
     if (!(x == bottom.range()))

@@ -48,11 +48,12 @@ public:
                       double rightPx, double bottomPx);
     // Moves the bottom and left axes so the content follows the mouse by (dx, dy) pixels.
     void scrollByPixels(const ScaleMap& bottom, const ScaleMap& left, double dxPx, double dyPx);
-    // Zooms the bottom and left axes by `factor` about the pixel (xPx, yPx), the values under it
-    // staying there, within the limits of zoomAbout(); `automatic` gives the points' own spans.
-    // All or nothing: ChartError leaves both axes as they were.
+    // Zooms the bottom and left axes, or one of them, by `factor` about the pixel (xPx, yPx), the
+    // values under it staying there, within the limits of zoomAbout(); `automatic` gives the points'
+    // own spans. All or nothing: ChartError leaves both axes as they were.
+    enum class ZoomAxes { Both, BottomOnly, LeftOnly };
     void zoomAboutPixel(const ScaleMap& bottom, const ScaleMap& left, double xPx, double yPx, double factor,
-                        const AutoRanges& automatic);
+                        const AutoRanges& automatic, ZoomAxes axes = ZoomAxes::Both);
     // Moves a fixed `axis`, its span unchanged, so that `value` stands at `pixel` on `map`, the
     // axis's map after a new layout; an automatic axis is left alone. Where the left axis's labels
     // change width, the plot's left edge moves, and this puts the value back under the pointer.

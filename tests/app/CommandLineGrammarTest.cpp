@@ -89,6 +89,8 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--to", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
         {{"--summary", "--x-labels", "dates", "a.txt"}, "--x-labels is for --export and --export-png only"},
         {{"--export", "o.png", "--x-labels=days", "a.txt"}, "--x-labels takes texts or dates, not \"days\""},
+        {{"--summary", "--no-legend", "a.txt"}, "--no-legend is for --export and --export-png only"},
+        {{"--export", "o.png", "--no-legend=yes", "a.txt"}, "Unexpected value after '--no-legend'."},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);
@@ -130,13 +132,15 @@ TEST(CommandLineGrammar, ThePicturesBottomLabels)
     EXPECT_FALSE(ParseCommandLine({"--export", "o.png", "--x-labels", "texts", "a.txt"}).xLabelsAreDates);
     EXPECT_TRUE(ParseCommandLine({"--export", "o.png", "--x-labels=dates", "a.txt"}).xLabelsAreDates);
     EXPECT_TRUE(ParseCommandLine({"--x-labels", "dates", "--export-png", "o.png", "a.txt"}).xLabelsAreDates);
+    EXPECT_TRUE(ParseCommandLine({"--export", "o.png", "a.txt"}).legend);
+    EXPECT_FALSE(ParseCommandLine({"--export", "o.png", "--no-legend", "a.txt"}).legend);
 }
 
 TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
-                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--x-labels <texts|dates>", "--help", "--version", "[FILE]"})
+                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--x-labels <texts|dates>", "--no-legend", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -43,9 +43,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
         plot = chart.plotArea();
     }
-    void wheel(QPointF at, QPoint angleDelta, QPoint pixelDelta = {}, quint64 timestampMs = 0)
+    void wheel(QPointF at, QPoint angleDelta, QPoint pixelDelta = {}, quint64 timestampMs = 0,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWheelEvent event(at, chart.mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(at, chart.mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
         event.setTimestamp(timestampMs);
         QApplication::sendEvent(&chart, &event);
@@ -165,7 +166,8 @@ TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
 
 TEST_F(Interaction, TheReadoutRingMarksThePoint)
 {
-    // The ring's dark blue pixels within its reach of the point at X `x`.
+    // The ring's dark blue pixels within its reach of the point at X `x`, beside the guide that runs
+    // down through its middle.
     const auto ringPixels = [&](int x) {
         const QImage image = chart.grab().toImage();
         const ChartLayout layout = chart.currentLayout();
@@ -174,6 +176,8 @@ TEST_F(Interaction, TheReadoutRingMarksThePoint)
         int count = 0;
         for (int py = centre.y() - 7; py <= centre.y() + 7; ++py)
             for (int px = centre.x() - 7; px <= centre.x() + 7; ++px) {
+                if (std::abs(px - centre.x()) <= 1)
+                    continue;
                 const QColor c = image.pixelColor(px, py);
                 count += c.blue() > 100 && c.red() < 90 && c.green() < 90;
             }
@@ -264,6 +268,93 @@ TEST(ChartDates, TheDatesEntryWritesTheDaysUnderThePlotForTheRestOfTheRun)
     EXPECT_EQ(firstLabel(), "p0");
 }
 
+TEST_F(Interaction, TheWheelsConventions)
+{
+    // X 0..10 and Y 0..100 at the start; a notch is 120.
+    const double tenthOfX = 10.0 / 10 * 1;  // A tenth of the plot's width is a tenth of X's span.
+    const QPoint onPlot = plot.center();
+    const QPoint onLeftAxis(plot.left() - 10, plot.center().y());
+    const QPoint onBottomAxis(plot.center().x(), plot.bottom() + 8);
+    struct Row {
+        const char* name;
+        QPoint at;
+        QPoint angle;
+        Qt::KeyboardModifiers modifiers;
+        bool xMoves;
+        bool xSpanChanges;
+        bool ySpanChanges;
+    };
+    const Row rows[] = {
+        {"the wheel zooms both", onPlot, {0, 120}, Qt::NoModifier, false, true, true},
+        {"ctrl and the wheel zoom x alone", onPlot, {0, 120}, Qt::ControlModifier, false, true, false},
+        {"over the left axis, y alone", onLeftAxis, {0, 120}, Qt::NoModifier, false, false, true},
+        {"over the bottom axis, x alone", onBottomAxis, {0, 120}, Qt::NoModifier, false, true, false},
+        {"shift and the wheel move sideways", onPlot, {0, -120}, Qt::ShiftModifier, true, false, false},
+        {"the horizontal wheel moves sideways", onPlot, {-120, 0}, Qt::NoModifier, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        chart.restoreAutoScale();
+        wheel(row.at, row.angle, {}, 0, row.modifiers);
+        const double xSpan = x().max - x().min;
+        const double ySpan = y().max - y().min;
+        EXPECT_EQ(std::fabs(xSpan - 10) > 1e-9, row.xSpanChanges);
+        EXPECT_EQ(std::fabs(ySpan - 100) > 1e-9, row.ySpanChanges);
+        if (row.xMoves) {
+            // A notch down or to the right shows the later points, by a tenth of the plot.
+            EXPECT_NEAR(x().min, tenthOfX, 0.02);
+            EXPECT_NEAR(xSpan, 10, 1e-9);
+        }
+    }
+    // Pixel deltas move by the pixels, as a right drag does.
+    chart.restoreAutoScale();
+    wheel(onPlot, {0, 0}, {-40, 0});
+    EXPECT_GT(x().min, 0);
+}
+
+TEST_F(Interaction, TheHeightFitsThePointsInView)
+{
+    // Points 2 to 5 in view, Y 20 to 50; the Y key fits the height to them exactly.
+    chart.setFocus();
+    chart.zoomToRect(QRect(QPoint(int(std::lround(double(chart.currentLayout().bottomMap.toPixel(1.5)))), plot.top()),
+                           QPoint(int(std::lround(double(chart.currentLayout().bottomMap.toPixel(5.5)))), plot.bottom())));
+    ASSERT_NE(y(), (AxisRange{20, 50}));
+    QTest::keyClick(&chart, Qt::Key_Y);
+    EXPECT_EQ(y(), (AxisRange{20, 50}));
+    EXPECT_FALSE(chart.isAutomatic(Axis::Left));
+    // One step back undoes it.
+    chart.goBack();
+    EXPECT_NE(y(), (AxisRange{20, 50}));
+}
+
+TEST_F(Interaction, TheLegendCanBeHiddenAndThePlotTakesItsWidth)
+{
+    ASSERT_TRUE(chart.legendAction()->isChecked());
+    const ChartLayout with = chart.currentLayout();
+    ASSERT_FALSE(with.legend.isNull());
+    chart.legendAction()->trigger();
+    EXPECT_FALSE(chart.legendShown());
+    const ChartLayout without = chart.currentLayout();
+    EXPECT_TRUE(without.legend.isNull());
+    EXPECT_GT(without.plot.right(), with.legend.left());
+    EXPECT_FALSE(chart.picture().legend) << "copies and pictures follow";
+}
+
+TEST_F(Interaction, TheFocusMarkIsAFrameAroundThePlotInTheHighlightColour)
+{
+    chart.clearFocus();
+    const QImage unfocused = chart.grab().toImage();
+    chart.setFocus();
+    ASSERT_TRUE(chart.hasFocus());
+    const QImage focused = chart.grab().toImage();
+    const QColor highlight = chart.palette().color(QPalette::Highlight);
+    // The frame's pixels just outside the plot's corners, and nothing else changed inside it.
+    EXPECT_EQ(focused.pixelColor(plot.center().x(), plot.top() - 2), highlight);
+    EXPECT_EQ(focused.pixelColor(plot.left() - 2, plot.center().y()), highlight);
+    EXPECT_EQ(focused.copy(plot.adjusted(1, 1, -1, -1)), unfocused.copy(plot.adjusted(1, 1, -1, -1)));
+    EXPECT_EQ(chart.pictureImage().convertToFormat(unfocused.format()), unfocused) << "pictures never carry it";
+}
+
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
 {
     QTest::mouseClick(&chart, Qt::LeftButton, {}, plot.center());
@@ -306,19 +397,6 @@ TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
     EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
 }
 
-TEST_F(Interaction, AFocusFrameShowsWhileTheChartHasTheFocus)
-{
-    chart.clearFocus();
-    const QImage unfocused = chart.grab().toImage();
-    chart.setFocus();
-    ASSERT_TRUE(chart.hasFocus());
-    const QImage focused = chart.grab().toImage();
-    const QColor highlight = chart.palette().color(QPalette::Highlight);
-    EXPECT_EQ(focused.pixelColor(1, chart.height() / 2), highlight);
-    EXPECT_EQ(focused.pixelColor(chart.width() / 2, 1), highlight);
-    EXPECT_NE(unfocused.pixelColor(1, chart.height() / 2), highlight);
-}
-
 TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
 {
     QTest::mousePress(&chart, Qt::RightButton, {}, plot.center());
@@ -335,7 +413,7 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
+                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));
     chart.contextMenu()->close();
 
