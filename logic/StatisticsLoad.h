@@ -29,9 +29,9 @@ struct ReducedFile {
 // The one load of a statistics file, for the window and the command line alike. Opens the file as
 // StatisticsFile does (the same errors), reads it, splits it into lines, applies the record rule and
 // reads every figure. A large file is cut into chunks of about `chunkBytes` (0: one chunk per
-// processor, none under 16 MiB), read and reduced on as many threads as there are processors; the
-// result is the same byte for byte whatever the chunks. A failure on any thread reaches the
-// caller, and nothing is returned.
+// processor, none under ThreadedLoadChunkBytes of memory/LargeSizes.h), read and reduced on as many
+// threads as there are processors; the result is the same byte for byte whatever the chunks. A
+// failure on any thread reaches the caller, and nothing is returned.
 ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0);
 
 // The load of the lines whose day (DayOfLine()) lies in `days`, exactly as LoadReducedFile() loads a

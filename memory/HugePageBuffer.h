@@ -1,5 +1,7 @@
 #pragma once
 
+#include "memory/LargeSizes.h"
+
 #include <cstddef>
 
 // A large block of memory that the kernel may back with 2 MiB pages. Every fresh 4 KiB page costs
@@ -12,7 +14,8 @@ public:
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
     // A block of at least one huge page is mapped; a smaller one comes from the heap, whose warm
     // memory serves it without a fault of its own.
-    static constexpr std::size_t SmallestMappedBytes = HugePageBytes;
+    static constexpr std::size_t SmallestMappedBytes = MappedBlockBytes;
+    static_assert(SmallestMappedBytes >= HugePageBytes, "advice for huge pages needs a whole one");
 
     enum class Pages {
         // 2 MiB-aligned and advised for huge pages when the block is at least SmallestMappedBytes and
