@@ -12,10 +12,10 @@
 class HugePageBuffer {
 public:
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
-    // A block of at least one huge page is mapped; a smaller one comes from the heap, whose warm
-    // memory serves it without a fault of its own.
+    // A block from MappedBlockBytes (memory/LargeSizes.h) on is mapped, in whole huge pages where
+    // they are offered; a smaller one comes from the heap, whose warm memory serves it without a
+    // fault of its own.
     static constexpr std::size_t SmallestMappedBytes = MappedBlockBytes;
-    static_assert(SmallestMappedBytes >= HugePageBytes, "advice for huge pages needs a whole one");
 
     enum class Pages {
         // 2 MiB-aligned and advised for huge pages when the block is at least SmallestMappedBytes and

@@ -16,8 +16,10 @@
 // second thread's start, its own arrays and the join cost about what they save.
 inline constexpr std::size_t ThreadedLoadChunkBytes = std::size_t(16) << 20;
 
-// A block is mapped, 2 MiB-aligned and advised for huge pages, from this size; a smaller one comes
-// from the heap. One huge page is the least that advice can give; taking blocks from 512 KiB
-// instead changed a 1k-line picture, a 1M-line picture and a 1M-line summary by less than the noise
-// (bench/README.md).
-inline constexpr std::size_t MappedBlockBytes = std::size_t(2) << 20;
+// A block is mapped from this size, in whole 2 MiB pages where the kernel offers them; a smaller
+// one comes from the heap. One huge page costs one fault and a clearing of 2 MiB; the same memory in
+// 4 KiB pages costs a fault per page, which in a virtual machine is several microseconds: from
+// about 256 KiB the huge page is cheaper. Measured on the summary of 100k lines, whose line index
+// and figures are about 0.9 MiB each: 476 faults and 14.7 ms of processor time with blocks mapped
+// from 2 MiB, 92 faults and 9.7 ms from 256 KiB (perf stat, 30 runs each, twice, alternating).
+inline constexpr std::size_t MappedBlockBytes = std::size_t(256) << 10;
