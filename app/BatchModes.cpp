@@ -6,6 +6,7 @@
 #include "output/OutputFile.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -49,6 +50,14 @@ std::size_t ValidSequenceLength(std::string_view bytes)
     if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
     return length;
+}
+
+// Takes the user's locale for the C library, every category from the environment, as Qt's
+// application object took it when the command loaded Qt: the system's texts (the reason a file
+// cannot be opened) are in the user's language.
+void TakeTheUsersLocale()
+{
+    std::setlocale(LC_ALL, "");
 }
 
 }  // namespace
@@ -147,6 +156,7 @@ std::string StatisticsFileText(const std::string& file)
 
 int RunSummary(const CommandLine& command)
 {
+    TakeTheUsersLocale();
     try {
         const char decimalSeparator = RegionalDecimalSeparator();
         SummaryLines texts;

@@ -3,6 +3,7 @@
 #include "logic/Windows1251.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -109,6 +111,7 @@ const Environment Environments[] = {
     {{}, {}, "", nullptr, '.'},
     {"", "", "", nullptr, '.'},
     {{}, {}, "ru_RU.UTF-8", nullptr, ','},
+    {{}, {}, "ru_RU.CP1251", nullptr, ','},
     {"", {}, "ru_RU.UTF-8", nullptr, ','},
     {{}, "", "ru_RU.UTF-8", nullptr, ','},
     {"C", {}, "ru_RU.UTF-8", nullptr, '.'},
@@ -169,21 +172,28 @@ std::string Describe(const Environment& row)
            + (row.other != nullptr ? std::string(", ") + row.other : std::string());
 }
 
-TEST(RegionalDecimal, TheCommandPrintsTheSeparatorTheWindowShowsInEveryEnvironment)
+// The command reads the environment as the window's Qt does: the separator of its numbers, and the
+// language of the system's reasons in its failure lines.
+TEST(RegionalDecimal, TheCommandReadsEveryEnvironmentAsTheWindowDoes)
 {
     // The locales installed for the C library, and none: neither Qt nor the command asks it.
     QTemporaryDir installed;
     ASSERT_TRUE(installed.isValid());
-    for (const char* locale : {"ru_RU", "de_DE", "en_US", "en_ZA", "de_CH"}) {
-        const QString name = QString::fromLatin1(locale) + QStringLiteral(".UTF-8");
-        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QString::fromLatin1(locale), QStringLiteral("-f"),
-                                                        QStringLiteral("UTF-8"), installed.filePath(name)});
+    for (const char* locale : {"ru_RU.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", "en_ZA.UTF-8", "de_CH.UTF-8", "ru_RU.CP1251"}) {
+        const QString name = QString::fromLatin1(locale);
+        QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), name.section(u'.', 0, 0), QStringLiteral("-f"),
+                                                        name.section(u'.', 1), installed.filePath(name)});
         ASSERT_TRUE(QFileInfo::exists(installed.filePath(name))) << "localedef made no " << name.toStdString();
     }
     for (const QString& localeFolder : {installed.path(), installed.filePath(QStringLiteral("none"))}) {
         for (const Environment& row : Environments) {
             const QProcessEnvironment environment = EnvironmentOf(row, localeFolder);
             const QByteArray qt = RunToTheEnd(QStringLiteral(TEST_PROGRAM), {QStringLiteral("--print-system-decimal")}, environment);
+            const QByteArray reason = RunToTheEnd(QStringLiteral(TEST_PROGRAM), {QStringLiteral("--print-missing-file-reason")}, environment);
+            QProcess missing;
+            missing.setProcessEnvironment(environment);
+            missing.start(QStringLiteral(PROGRAM), {QStringLiteral("--summary"), QStringLiteral("/nonexistent/file.txt")});
+            ASSERT_TRUE(missing.waitForFinished(60000));
             const QByteArray summary = RunToTheEnd(QStringLiteral(PROGRAM), {QStringLiteral("--summary"), QStringLiteral(EXAMPLES_DIR "/earnings.txt")},
                                            environment);
             // "Всего заработано 3054,5 $": the separator stands after the total's whole part.
@@ -193,6 +203,8 @@ TEST(RegionalDecimal, TheCommandPrintsTheSeparatorTheWindowShowsInEveryEnvironme
             SCOPED_TRACE(Describe(row) + (localeFolder == installed.path() ? ", installed" : ", not installed"));
             EXPECT_EQ(qt.toStdString(), std::string(1, row.separator));
             EXPECT_EQ(command, row.separator);
+            EXPECT_EQ(missing.readAllStandardError().toStdString(),
+                      "Cannot open file \"/nonexistent/file.txt\". " + reason.toStdString() + ".\n");
         }
     }
 }
@@ -204,6 +216,13 @@ int main(int argc, char** argv)
     // The window's own reading, in a process of its own: Qt reads the environment once.
     if (argc == 2 && std::strcmp(argv[1], "--print-system-decimal") == 0) {
         std::putchar(SeparatorOfQtLocale(QLocale::system()));
+        return 0;
+    }
+    // The reason the C library gives for a missing file once Qt's application object has started,
+    // as Qt reads it.
+    if (argc == 2 && std::strcmp(argv[1], "--print-missing-file-reason") == 0) {
+        const QCoreApplication application(argc, argv);
+        std::fputs(QString::fromLocal8Bit(std::strerror(ENOENT)).toUtf8().constData(), stdout);
         return 0;
     }
     ::testing::InitGoogleTest(&argc, argv);
