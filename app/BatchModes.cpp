@@ -1,55 +1,63 @@
 #include "app/BatchModes.h"
 
-#include "chart/ChartPicture.h"
-#include "chart/LineSeries.h"
-#include "batch/Batch.h"
-#include "batch/ErrorReport.h"
-#include "batch/RegionalSettings.h"
+#include "app/RegionalDecimal.h"
+#include "logic/StatisticsLoad.h"
+#include "logic/Windows1251.h"
 #include "output/OutputFile.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <new>
-#include <future>
-#include <system_error>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
-void PrintLine(std::FILE* stream, const QString& line)
+void PrintLine(std::FILE* stream, const std::string& line)
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fputc('\n', stream);
 }
 
-// A failure's one line on standard error: names and values from outside, a newline among them,
-// are shown escaped, so that every failure stays one line.
-void PrintFailureLine(const QString& line)
+// The length of the valid UTF-8 sequence at the start of `bytes`, 0 where none starts there.
+std::size_t ValidSequenceLength(std::string_view bytes)
 {
-    PrintLine(stderr, QString::fromStdString(EscapeControlCharacters(line.toStdString())));
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
 }
 
-int ReportFailure(const std::exception& failure)
+// Takes the user's locale for the C library, every category from the environment, as Qt's
+// application object took it when the command loaded Qt: the system's texts (the reason a file
+// cannot be opened) are in the user's language.
+void TakeTheUsersLocale()
 {
-    PrintFailureLine(ErrorReportText(FailureText(failure)));
-    return ExitFailure;
-}
-
-// An allocation failure, named for what the memory was for, as one line instead of "std::bad_alloc".
-[[noreturn]] void ThrowNotEnoughMemory(const std::string& forWhat)
-{
-    throw std::runtime_error("Not enough memory for " + forWhat);
-}
-
-std::string StatisticsFileText(const std::string& file)
-{
-    return "the statistics file \"" + ShownPath(file).string() + "\"";
+    std::setlocale(LC_ALL, "");
 }
 
 }  // namespace
@@ -77,129 +85,95 @@ std::string EscapeControlCharacters(const std::string& text)
     return escaped;
 }
 
+std::string AsValidUtf8(std::string_view bytes)
+{
+    // A byte order mark that opens the text is dropped.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const std::size_t length = ValidSequenceLength(bytes);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// The error report's text of a failure text in UTF-8: a full stop is added when the text ends in a
+// character above it.
+std::string WithClosingFullStop(std::string text)
+{
+    // Any byte of a character beyond ASCII is at least 0x80, so the last byte tells.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+}  // namespace
+
+std::string FailureLine(const char* what)
+{
+    // The escaped line is read as UTF-8 once more, as Qt read it back: a byte order mark that now
+    // opens it goes too.
+    return AsValidUtf8(EscapeControlCharacters(WithClosingFullStop(AsValidUtf8(what))));
+}
+
+std::string UsageErrorLines(const std::string& error)
+{
+    return "quellbrook-statistics: " + WithClosingFullStop(AsValidUtf8(EscapeControlCharacters(error)))
+           + "\nTry 'quellbrook-statistics --help' for more.";
+}
+
+int ReportFailure(const std::exception& failure)
+{
+    PrintLine(stderr, FailureLine(failure.what()));
+    return ExitFailure;
+}
+
 int ReportUsageError(const std::string& error)
 {
-    const QString message = ErrorReportText(QString::fromLocal8Bit(EscapeControlCharacters(error).c_str()));
-    PrintLine(stderr, QStringLiteral("quellbrook-statistics: %1\nTry 'quellbrook-statistics --help' for more.").arg(message));
+    PrintLine(stderr, UsageErrorLines(error));
     return ExitUsage;
+}
+
+void ThrowNotEnoughMemory(const std::string& forWhat)
+{
+    throw std::runtime_error("Not enough memory for " + forWhat);
+}
+
+std::string StatisticsFileText(const std::string& file)
+{
+    return "the statistics file \"" + ShownPath(file).string() + "\"";
 }
 
 int RunSummary(const CommandLine& command)
 {
+    TakeTheUsersLocale();
     try {
-        const RegionalSeparators separators = ReadRegionalSeparators();
-        QStringList texts;
+        const char decimalSeparator = RegionalDecimalSeparator();
+        SummaryLines texts;
         try {
-            texts = SummariseStatisticsFile(command.file, separators.decimal,
-                                            command.daysLimited ? std::optional(command.days) : std::nullopt);
+            const ReducedFile reduced = command.daysLimited
+                                            ? LoadReducedFileWithin(command.file, command.days, decimalSeparator)
+                                            : LoadReducedFile(command.file, decimalSeparator);
+            texts = FinishLoad(reduced.lines, reduced.figures, decimalSeparator).texts;
         } catch (const std::bad_alloc&) {
             ThrowNotEnoughMemory(StatisticsFileText(command.file));
         }
-        for (const QString& text : texts)
-            PrintLine(stdout, text);
+        std::string out;
+        for (const std::string* text : {&texts.average, &texts.total, &texts.days})
+            out += Windows1251ToUtf8(*text) + '\n';
+        std::fwrite(out.data(), 1, out.size(), stdout);
         if (std::fflush(stdout) != 0)
             throw std::runtime_error(std::string("Cannot write the output. ") + std::strerror(errno));
-    } catch (const std::exception& e) {
-        return ReportFailure(e);
-    }
-    return 0;
-}
-
-struct ExportRun::Loading {
-    RegionalSeparators separators;
-    LineSeries series;
-    std::future<void> points;
-};
-
-ExportRun::ExportRun(const CommandLine& command)
-    : m_command(command)
-{
-    // Refused before anything is read or written: a picture never replaces the statistics file,
-    // nor a pipe, a device or a socket. The target is looked at again as the picture is written.
-    if (const std::optional<FileIdentity> statistics = IdentityOfFile(command.file))
-        m_statisticsFile.push_back(*statistics);
-    m_refusedStatus = WithOutputRefusals([&] {
-        if (command.out == StandardOutputName)
-            CheckStandardOutput(m_statisticsFile);
-        else
-            CheckOutputTarget(command.out, m_statisticsFile);
-    });
-    if (m_refusedStatus != 0)
-        return;
-    m_loading = std::make_unique<Loading>();
-    m_loading->separators = ReadRegionalSeparators();
-    Loading& loading = *m_loading;
-    const auto load = [&loading, file = command.file, dates = command.xLabelsAreDates] {
-        LoadStatisticsPoints(loading.series, file, loading.separators.decimal, dates ? LineDays::Read : LineDays::Skip);
-    };
-    try {
-        loading.points = std::async(std::launch::async, load);
-    } catch (const std::system_error&) {
-        // No thread to be had: the file is read when the picture is asked for.
-        loading.points = std::async(std::launch::deferred, load);
-    }
-}
-
-ExportRun::~ExportRun()
-{
-    // The reading thread uses the series: it ends before they go.
-    if (m_loading && m_loading->points.valid())
-        m_loading->points.wait();
-}
-
-int ExportRun::WithOutputRefusals(const std::function<void()>& step) const
-{
-    try {
-        step();
-    } catch (const OutputError& e) {
-        if (e.reason() != OutputError::Reason::IsProtected)
-            return ReportFailure(e);
-        if (m_command.out == StandardOutputName)
-            return ReportUsageError("Standard output is the statistics file \"" + ShownPath(m_command.file).string()
-                                    + "\": the picture would replace it");
-        return ReportUsageError("The picture would replace the statistics file \"" + ShownPath(m_command.out).string() + "\"");
-    }
-    return 0;
-}
-
-int ExportRun::finish()
-{
-    if (!m_loading)
-        return m_refusedStatus;
-    QByteArray picture;
-    try {
-        try {
-            m_loading->points.get();
-        } catch (const std::bad_alloc&) {
-            ThrowNotEnoughMemory(StatisticsFileText(m_command.file));
-        }
-        try {
-            picture = EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators, m_command.xLabelsAreDates,
-                                                      m_command.legend),
-                                    m_command.format,
-                                    m_command.size);
-        } catch (const std::bad_alloc&) {
-            ThrowNotEnoughMemory("a picture of " + std::to_string(m_command.size.width) + "x"
-                                 + std::to_string(m_command.size.height) + " pixels");
-        }
-    } catch (const std::exception& e) {
-        return ReportFailure(e);
-    }
-    // Whatever the statistics file's name leads to now is protected too: it may have been replaced
-    // while it was read.
-    if (const std::optional<FileIdentity> statistics = IdentityOfFile(m_command.file))
-        m_statisticsFile.push_back(*statistics);
-    const std::string_view bytes(picture.constData(), static_cast<std::size_t>(picture.size()));
-    try {
-        if (const int refused = WithOutputRefusals([&] {
-                if (m_command.out == StandardOutputName) {
-                    CheckStandardOutput(m_statisticsFile);
-                    WriteAllTo(STDOUT_FILENO, bytes, "Cannot write the picture to standard output");
-                } else {
-                    WriteOutputFile(m_command.out, bytes, m_statisticsFile);
-                }
-            }))
-            return refused;
     } catch (const std::exception& e) {
         return ReportFailure(e);
     }

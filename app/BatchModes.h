@@ -2,49 +2,46 @@
 
 #include "app/CommandLine.h"
 #include "app/Display.h"
-#include "output/OutputFile.h"
 
-#include <functional>
-#include <memory>
+#include <exception>
 #include <string>
-#include <vector>
+#include <string_view>
 
-// The modes that open no window. Each prints its failure as the error report's text on standard
-// error and returns the exit status: 0 done, 1 the file or the output failed, 2 a wrong command
-// line that only the file system could tell (the picture would replace the statistics file).
+// The modes that open no window, and the failure lines of every batch run. Each mode prints its
+// failure as the error report's text on standard error and returns the exit status: 0 done, 1 the
+// file or the output failed, 2 a wrong command line that only the file system could tell (the
+// picture would replace the statistics file). Plain C++: the command loads no Qt for these.
 
-// Needs a QCoreApplication.
+// --summary: the three summary texts, with the regional decimal separator.
 int RunSummary(const CommandLine& command);
-// --export: the statistics file is read on a thread of its own from the start, while the caller
-// starts Qt; finish() then draws and writes the picture.
-class ExportRun {
-public:
-    // Checks where the picture goes and, unless that is refused, starts reading the file. Needs
-    // no application object.
-    explicit ExportRun(const CommandLine& command);
-    ~ExportRun();
-    ExportRun(const ExportRun&) = delete;
-    ExportRun& operator=(const ExportRun&) = delete;
-
-    // Waits for the file, draws and writes the picture, and returns the exit status. Needs a
-    // QGuiApplication, on the offscreen platform.
-    int finish();
-
-private:
-    struct Loading;
-    // Runs a step that checks or writes the picture's target: 0 when it passed, else the exit
-    // status after its one line (a wrong command line where the statistics file would be replaced).
-    int WithOutputRefusals(const std::function<void()>& step) const;
-
-    const CommandLine& m_command;
-    std::vector<FileIdentity> m_statisticsFile;
-    std::unique_ptr<Loading> m_loading;
-    int m_refusedStatus = 0;
-};
 
 // `text` with every control character written as an escape ("\n", "\t", "\x1b"), so that a
 // value from outside cannot break a message into lines.
 std::string EscapeControlCharacters(const std::string& text);
 
-// Prints a wrong command line's message and the hint to --help; returns ExitUsage.
+// `bytes` as Qt reads text in the local 8-bit encoding, which on this platform is UTF-8: every
+// byte that starts no valid UTF-8 sequence (a stray continuation byte, a truncated, overlong or
+// surrogate sequence, one beyond U+10FFFF) becomes U+FFFD, and a byte order mark that opens the
+// text is dropped, as QString::fromLocal8Bit() then toUtf8() would make it.
+std::string AsValidUtf8(std::string_view bytes);
+
+// A failure's one line, without its newline: the error report's text of `what` (a full stop added
+// when it ends in a character above it), with names and values from outside, a newline among
+// them, shown escaped.
+std::string FailureLine(const char* what);
+
+// A wrong command line's message and the hint to --help, two lines without the last newline.
+std::string UsageErrorLines(const std::string& error);
+
+// Prints FailureLine() on standard error; returns ExitFailure.
+int ReportFailure(const std::exception& failure);
+
+// Prints UsageErrorLines() on standard error; returns ExitUsage.
 int ReportUsageError(const std::string& error);
+
+// Throws the one line for an allocation failure, named for what the memory was for, instead of
+// "std::bad_alloc".
+[[noreturn]] void ThrowNotEnoughMemory(const std::string& forWhat);
+
+// "the statistics file "<name>"", for the failure lines.
+std::string StatisticsFileText(const std::string& file);

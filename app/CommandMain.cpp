@@ -1,13 +1,11 @@
-// quellbrook-statistics, the command: the modes without a window run here, and for the window it
-// starts the window's own program in its place. It links no Qt widgets.
+// quellbrook-statistics, the command: the summary, the help, the version and every wrong command
+// line are answered here, and for the window or a picture it starts their own programs in its
+// place. It links no Qt at all, so that a summary costs no more than reading the file.
 #include "app/BatchModes.h"
 #include "app/CommandLine.h"
 #include "app/Display.h"
 #include "app/ProcessTuning.h"
 #include "app/WindowLauncher.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
@@ -46,23 +44,10 @@ int main(int argc, char* argv[])
         return PrintOutput(CommandLineHelp("quellbrook-statistics"));
     case CommandLine::Mode::Version:
         return PrintOutput("quellbrook-statistics " QUELLBROOK_VERSION "\n");
-    case CommandLine::Mode::Summary: {
-        SilenceQtNotes();
-        QCoreApplication application(argc, argv);
+    case CommandLine::Mode::Summary:
         return EndBatchRun(RunSummary(command));
-    }
-    case CommandLine::Mode::Export: {
-        PrepareBatchHeap();
-        SilenceQtNotes();
-        // The file is read while Qt starts.
-        ExportRun run(command);
-        // The picture is drawn on the offscreen platform, so no display is needed.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Nothing waits for events here: the plain Unix event loop starts faster than GLib's.
-        qputenv("QT_NO_GLIB", "1");
-        QGuiApplication application(argc, argv);
-        return EndBatchRun(run.finish());
-    }
+    case CommandLine::Mode::Export:
+        return StartThePictureProgram(argv);
     case CommandLine::Mode::Window:
         break;
     }

@@ -44,22 +44,6 @@ void DropNotes(QtMsgType type, const QMessageLogContext& context, const QString&
 
 }  // namespace
 
-bool HasDisplay()
-{
-    const auto isSet = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
-}
-
-int ReportNoDisplay()
-{
-    std::fputs("quellbrook-statistics: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n",
-               stderr);
-    return ExitFailure;
-}
-
 PlatformFailureGuard::PlatformFailureGuard(int failureStatus)
 {
     g_failureStatus = failureStatus;

@@ -1,7 +1,12 @@
 #pragma once
 
-// Starts the window as the program of its own that holds it, with the same arguments, in place of
-// this process: the program installed beside this one's folder tree, or in the build tree the one
-// next to this one. Returns only when it cannot be started, after one line on standard error, with
-// ExitFailure's status.
+// The window and the picture are drawn by programs of their own, which load Qt; the command starts
+// them in its place with the same arguments, so that it loads no Qt itself. Each program is found
+// installed beside this one's folder tree, or in the build tree next to this one. These return only
+// when the program cannot be started, after one line on standard error, with ExitFailure's status.
+
+// The window's program, quellbrook-statistics-window.
 int StartTheWindowProgram(char* argv[]);
+
+// The picture's program, quellbrook-statistics-picture, for --export and --export-png.
+int StartThePictureProgram(char* argv[]);

@@ -5,6 +5,7 @@
 #include "logic/LineBreaks.h"
 #include "logic/RecordRule.h"
 #include "logic/StatisticsFile.h"
+#include "memory/LargeSizes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Below this a second thread's start, its own arrays and the joining cost about what it saves.
-constexpr std::size_t MinimumChunkBytes = std::size_t(16) << 20;
 
 // One piece of the text, read and reduced by one thread: the bytes [readFrom, readTo) and the lines
 // that start in [linesFrom, linesTo).
@@ -190,7 +188,7 @@ ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparat
 {
     const StatisticsFile file(path);
     if (chunkBytes == 0)
-        chunkBytes = std::max(MinimumChunkBytes, file.size() / ProcessorCount() + 1);
+        chunkBytes = std::max(ThreadedLoadChunkBytes, file.size() / ProcessorCount() + 1);
 
     // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
     // fresh pages on every core.

@@ -31,10 +31,10 @@ struct ReducedFile {
 // The one load of a statistics file, for the window and the command line alike. Opens the file as
 // StatisticsFile does (the same errors), reads it, splits it into lines, applies the record rule and
 // reads every figure. A large file is cut into chunks of about `chunkBytes` (0: one chunk per
-// processor, none under 16 MiB), read and reduced on as many threads as there are processors; the
-// result is the same byte for byte whatever the chunks. A failure on any thread reaches the
-// caller, and nothing is returned. The lines' days are read only where `days` asks for them: the
-// summary has no use for them.
+// processor, none under ThreadedLoadChunkBytes of memory/LargeSizes.h), read and reduced on as many
+// threads as there are processors; the result is the same byte for byte whatever the chunks. A
+// failure on any thread reaches the caller, and nothing is returned. The lines' days are read only
+// where `days` asks for them: the summary has no use for them.
 enum class LineDays { Skip, Read };
 ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0,
                             LineDays days = LineDays::Skip);

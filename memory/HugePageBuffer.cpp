@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
-#include <string>
+#include <string_view>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -76,10 +75,16 @@ bool adviseHugePages(void* memory, std::size_t mappedBytes)
 bool HugePageBuffer::hugePagesOffered()
 {
     static const bool offered = [] {
-        // The setting reads like "always [madvise] never", the chosen one in brackets.
-        std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-        const std::string text((std::istreambuf_iterator<char>(setting)), std::istreambuf_iterator<char>());
-        return text.find("[always]") != std::string::npos || text.find("[madvise]") != std::string::npos;
+        // The setting reads like "always [madvise] never", the chosen one in brackets. Read with the
+        // system calls alone: a stream would set up the C++ locales for this one line.
+        const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char setting[128];
+        const ssize_t got = ::read(fd, setting, sizeof setting - 1);
+        ::close(fd);
+        const std::string_view text(setting, got > 0 ? static_cast<std::size_t>(got) : 0);
+        return text.find("[always]") != std::string_view::npos || text.find("[madvise]") != std::string_view::npos;
     }();
     return offered;
 }

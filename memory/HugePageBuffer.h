@@ -1,5 +1,7 @@
 #pragma once
 
+#include "memory/LargeSizes.h"
+
 #include <cstddef>
 
 // A large block of memory that the kernel may back with 2 MiB pages. Every fresh 4 KiB page costs
@@ -10,9 +12,10 @@
 class HugePageBuffer {
 public:
     static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
-    // A block of at least one huge page is mapped; a smaller one comes from the heap, whose warm
-    // memory serves it without a fault of its own.
-    static constexpr std::size_t SmallestMappedBytes = HugePageBytes;
+    // A block from MappedBlockBytes (memory/LargeSizes.h) on is mapped, in whole huge pages where
+    // they are offered; a smaller one comes from the heap, whose warm memory serves it without a
+    // fault of its own.
+    static constexpr std::size_t SmallestMappedBytes = MappedBlockBytes;
 
     enum class Pages {
         // 2 MiB-aligned and advised for huge pages when the block is at least SmallestMappedBytes and

@@ -1,15 +1,63 @@
 #!/usr/bin/env bash
-# The two programs' boundaries, checked on the built files:
-#   check-programs.sh links-no-widgets COMMAND   the command's dynamic section names no Qt Widgets
-#   check-programs.sh window-arguments WINDOW    the window's program takes a file and Qt's options only
+# The programs' boundaries, checked on the built files:
+#   check-programs.sh links-no-qt COMMAND         the command's dynamic section names no Qt library
+#   check-programs.sh loads-no-qt COMMAND FILE    the command loads no Qt library for --summary FILE,
+#                                                 --help, --version, wrong command lines, nor before
+#                                                 it hands the window over to the window's program
+#   check-programs.sh links-no-widgets PROGRAM    the picture's program names Qt Gui but no Qt Widgets
+#   check-programs.sh window-arguments WINDOW     the window's program takes a file and Qt's options only
 set -euo pipefail
 case $1 in
+links-no-qt)
+    needed=$(readelf -d "$2" | grep NEEDED)
+    grep -q 'libc\.so' <<<"$needed" || { echo "no C library named at all:"; echo "$needed"; exit 1; }
+    if grep -q 'libQt' <<<"$needed"; then
+        echo "the command links Qt:"; echo "$needed"; exit 1
+    fi
+    ;;
+loads-no-qt)
+    command=$2
+    file=$3
+    # The dynamic loader's own account of every library it maps.
+    check() {
+        local what=$1
+        shift
+        local trace
+        trace=$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" LD_DEBUG=files "$command" "${arguments[@]}" 2>&1 >/dev/null || true)
+        grep -q 'transferring control:' <<<"$trace" || { echo "$what: the loader said nothing:"; echo "$trace"; exit 1; }
+        if grep -q 'libQt' <<<"$trace"; then
+            echo "$what loads Qt:"; grep 'libQt' <<<"$trace"; exit 1
+        fi
+        if [[ -n ${expected:-} ]] && ! grep -q "$expected" <<<"$trace"; then
+            echo "$what did not say '$expected':"; tail -3 <<<"$trace"; exit 1
+        fi
+    }
+    arguments=(--summary "$file"); check summary
+    arguments=(--summary --from 01.01.2020 "$file"); check "summary of days"
+    arguments=(--summary /nonexistent/file.txt); check "summary of a missing file"
+    arguments=(--help); check help
+    arguments=(--version); check version
+    arguments=(--no-such-option); check "a wrong option"
+    arguments=(--summary); check "a missing file name"
+    arguments=(--export x.bmp "$file"); check "a wrong picture name"
+    arguments=("$file"); check "the window without a display"
+    # Everything the command does before it hands the window or a picture over to their programs:
+    # a copy of the command alone finds neither, and says so.
+    alone=$(mktemp -d)
+    trap 'rm -rf "$alone"' EXIT
+    cp "$command" "$alone/"
+    command=$alone/$(basename "$command")
+    expected="cannot start the window"
+    arguments=("$file"); check "the window's start" DISPLAY=:0
+    expected="cannot start the picture's program"
+    arguments=(--export "$alone/out.png" "$file"); check "a picture's start"
+    ;;
 links-no-widgets)
     needed=$(readelf -d "$2" | grep NEEDED)
-    # The check means something only where the command names Qt at all.
-    grep -q 'libQt6Core' <<<"$needed" || { echo "no Qt library named at all:"; echo "$needed"; exit 1; }
+    # The check means something only where the program names Qt at all.
+    grep -q 'libQt6Gui' <<<"$needed" || { echo "no Qt Gui named at all:"; echo "$needed"; exit 1; }
     if grep -q 'libQt6Widgets' <<<"$needed"; then
-        echo "the command links Qt Widgets:"; echo "$needed"; exit 1
+        echo "the picture's program links Qt Widgets:"; echo "$needed"; exit 1
     fi
     ;;
 window-arguments)

@@ -13,6 +13,7 @@ trap 'rm -rf "$destdir"' EXIT
 DESTDIR=$destdir "$cmake" --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/quellbrook-statistics
+usr/libexec/quellbrook-statistics/quellbrook-statistics-picture
 usr/libexec/quellbrook-statistics/quellbrook-statistics-window
 usr/share/applications/$app_id.desktop
 usr/share/doc/quellbrook-statistics/changelog.gz

@@ -70,7 +70,7 @@ TEST(HugePageBuffer, TheFallbackToOrdinaryPagesHoldsAndGrowsTheSame)
     EXPECT_EQ(buffer.data(), nullptr);
 }
 
-TEST(HugePageBuffer, ABufferSmallerThanOneHugePageUsesOrdinaryPages)
+TEST(HugePageBuffer, ABufferUnderTheMappedSizeUsesOrdinaryPages)
 {
     // A huge page would clear 2 MiB for a few bytes.
     HugePageBuffer buffer(100);
@@ -78,6 +78,9 @@ TEST(HugePageBuffer, ABufferSmallerThanOneHugePageUsesOrdinaryPages)
     EXPECT_FALSE(buffer.advisedHugePages());
     std::memset(buffer.data(), 'x', buffer.size());
     EXPECT_EQ(HugePageBuffer(0).data(), nullptr);
+    EXPECT_FALSE(HugePageBuffer(HugePageBuffer::SmallestMappedBytes - 1).advisedHugePages());
+    // From the mapped size on, a block has a whole huge page where they are offered.
+    EXPECT_EQ(HugePageBuffer(HugePageBuffer::SmallestMappedBytes).advisedHugePages(), HugePageBuffer::hugePagesOffered());
 }
 
 TEST(HugePageBuffer, AMovedBufferHandsItsMemoryOver)

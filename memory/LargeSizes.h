@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+// The sizes from which a load takes its large-file path, named here once. Below them a statistics
+// file of a few thousand lines takes the lean path: one thread, the heap's warm memory, no mapping,
+// no look at the kernel's huge-page setting, so that its summary costs little beyond the reading.
+//
+// Contract: a size only chooses how the work is done, never its result. The load gives the same
+// lines and figures byte for byte on either side of every size, and a caller may force the large
+// path on a small input: LoadReducedFile()'s chunkBytes cuts any file into chunks read on as many
+// threads as there are processors (the tests and the fuzzers do), and HugePageBuffer maps any
+// block of at least MappedBlockBytes.
+
+// A load starts a thread per processor, each with a chunk of at least this many bytes: below it a
+// second thread's start, its own arrays and the join cost about what they save.
+inline constexpr std::size_t ThreadedLoadChunkBytes = std::size_t(16) << 20;
+
+// A block is mapped from this size, in whole 2 MiB pages where the kernel offers them; a smaller
+// one comes from the heap. One huge page costs one fault and a clearing of 2 MiB; the same memory in
+// 4 KiB pages costs a fault per page, which in a virtual machine is several microseconds: from
+// about 256 KiB the huge page is cheaper. Measured on the summary of 100k lines, whose line index
+// and figures are about 0.9 MiB each: 476 faults and 14.7 ms of processor time with blocks mapped
+// from 2 MiB, 92 faults and 9.7 ms from 256 KiB (perf stat, 30 runs each, twice, alternating).
+inline constexpr std::size_t MappedBlockBytes = std::size_t(256) << 10;
