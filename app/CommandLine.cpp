@@ -33,6 +33,7 @@ struct Options {
     bool summary = false;
     bool help = false;
     bool version = false;
+    bool follow = false;
     std::optional<std::string> exportAny;
     std::optional<std::string> exportPng;
     std::optional<std::string> size;
@@ -87,6 +88,8 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
             problem = flag(options.help);
         else if (name == "version")
             problem = flag(options.version);
+        else if (name == "follow")
+            problem = flag(options.follow);
         else if (name == "export")
             problem = value(options.exportAny);
         else if (name == "export-png")
@@ -193,6 +196,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (command.mode != CommandLine::Mode::Window && command.file.empty())
         return wrong("A statistics file is needed");
+    if (options.follow && command.mode != CommandLine::Mode::Window)
+        return wrong("--follow is for the window only");
+    if (options.follow && command.file.empty())
+        return wrong("--follow needs a statistics file to follow");
+    command.follow = options.follow;
     return command;
 }
 
@@ -215,6 +223,7 @@ std::string CommandLineHelp(const std::string& programName)
            "  --size <WxH>              The picture's size in pixels, from 1x1 to " + side + "x" + side + " (default "
            + std::to_string(DefaultPictureSize.width) + "x" + std::to_string(DefaultPictureSize.height) + ");\n"
            "                            for SVG and PDF the page, at 96 pixels an inch.\n"
+           "  --follow                  In the window: follow FILE, taking in the days a writer adds to it.\n"
            "  -h, --help                Show this help and exit.\n"
            "  --version                 Show the version and exit.\n"
            "\n"

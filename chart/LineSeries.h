@@ -82,6 +82,10 @@ public:
     // allocated, so nothing can fail.
     void clear();
 
+    // Keeps the first `count` points and removes the rest (none when count >= count()), as when a
+    // file's points are read again, and asks the owner to repaint. Allocates nothing.
+    void truncate(std::size_t count);
+
     // The owner calls this when it paints: the next append asks for a repaint again.
     void markPainted() { m_repaintRequested = false; }
 
