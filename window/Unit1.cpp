@@ -614,8 +614,10 @@ void TForm1::lookedAtFollowedFile()
         else
             SwallowFailures([&] { showFollowUpdate(look->update); });
     }
+    // The next look starts once this signal has been handled: a watcher given a new future from
+    // inside its own finished() may never tell of that future's end.
     if (std::exchange(m_lookAgain, false))
-        lookAtFollowedFile(std::exchange(m_lookAgainQuiet, false));
+        QTimer::singleShot(0, this, [this, quiet = std::exchange(m_lookAgainQuiet, false)] { lookAtFollowedFile(quiet); });
 }
 
 void TForm1::waitForFollowedFileLook()
