@@ -83,6 +83,7 @@ FileFollower::Update FileFollower::readAgain()
     m_taken = std::move(taken);
     m_readAgainWhenFilled = false;
     m_failed.reset();
+    m_failedText.clear();
     return update;
 }
 
@@ -112,8 +113,13 @@ FileFollower::Update FileFollower::poll(bool quiet)
         if (m_taken->ended)
             return {};
         return stamp.size > m_taken->seen ? appendNewBytes(*m_taken, quiet) : (quiet ? takeTail(*m_taken) : Update{});
-    } catch (const StatisticsError&) {
+    } catch (const StatisticsError& failure) {
+        // Told once: again only once the file has changed and fails otherwise, or after it has been
+        // read since. A file that goes on growing past the line store is not reported every second.
         m_failed = stamp;
+        if (m_failedText == failure.what())
+            return {};
+        m_failedText = failure.what();
         throw;
     }
 }
@@ -183,6 +189,7 @@ FileFollower::Update FileFollower::appendNewBytes(const Taken& before, bool quie
     update.outcome = outcomeOf(taken);
     update.change = update.lines.lines.empty() ? Change::Nothing : Change::Appended;
     m_taken = std::move(taken);
+    m_failedText.clear();
     return update;
 }
 

@@ -41,7 +41,8 @@ public:
     // Looks at the file once and takes in what changed. `quiet` says the file has not changed for
     // the quiet period, so that an unfinished last line is taken. Throws StatisticsError for a
     // failure the user is to be told of (a file beyond the line store, or one that cannot be
-    // read), keeping what was taken; the same failure is not thrown again until the file changes.
+    // read), keeping what was taken; a failure is not thrown again while the file stays as it was,
+    // nor the same failure again until the file has been read since.
     Update poll(bool quiet);
 
     // How many bytes of the file have been read in all, for tests and benchmarks.
@@ -86,5 +87,6 @@ private:
     // The file needs reading from the start when it next has bytes (it became shorter or empty).
     bool m_readAgainWhenFilled = false;
     std::optional<Stamp> m_failed;
+    std::string m_failedText;
     std::uint64_t m_bytesRead = 0;
 };

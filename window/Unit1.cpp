@@ -58,6 +58,9 @@ namespace {
 // last line is taken once it has been quiet for this long.
 constexpr int FollowPollMs = 1000;
 constexpr int FollowQuietMs = 2000;
+// Looks start at least this far apart, so that a writer's stream of small writes is taken in (and
+// the chart repainted) at most 20 times a second; the first change after a pause is looked at at once.
+constexpr int FollowLookSpacingMs = 50;
 
 // Design sizes, in pixels at 96 dots per inch; Qt scales them on denser screens.
 constexpr QRect FormBounds(72, 106, 569, 492);
@@ -459,6 +462,12 @@ void TForm1::createFileCommands()
     m_quietTimer->setSingleShot(true);
     m_quietTimer->setInterval(FollowQuietMs);
     connect(m_quietTimer, &QTimer::timeout, this, [this] { lookAtFollowedFile(true); });
+    m_lookDelay = new QTimer(this);
+    m_lookDelay->setSingleShot(true);
+    connect(m_lookDelay, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_lookAgain, false))
+            lookAtFollowedFile(std::exchange(m_lookAgainQuiet, false));
+    });
     m_look = new QFutureWatcher<std::shared_ptr<FollowLook>>(this);
     connect(m_look, &QFutureWatcherBase::finished, this, &TForm1::lookedAtFollowedFile);
 }
@@ -546,6 +555,9 @@ void TForm1::stopWatching()
 {
     m_pollTimer->stop();
     m_quietTimer->stop();
+    m_lookDelay->stop();
+    m_lookAgain = false;
+    m_lookAgainQuiet = false;
     if (!m_watcher->files().isEmpty())
         m_watcher->removePaths(m_watcher->files());
     if (!m_watcher->directories().isEmpty())
@@ -582,11 +594,15 @@ void TForm1::lookAtFollowedFile(bool quiet)
         return;
     // Until its result has been shown: a look that has ended but whose result is still on its way
     // would be dropped by a new one.
-    if (m_lookRunning) {
+    const qint64 sinceLastMs = m_sinceLook.isValid() ? m_sinceLook.elapsed() : FollowLookSpacingMs;
+    if (m_lookRunning || m_lookDelay->isActive() || sinceLastMs < FollowLookSpacingMs) {
         m_lookAgain = true;
         m_lookAgainQuiet = m_lookAgainQuiet || quiet;
+        if (!m_lookRunning && !m_lookDelay->isActive())
+            m_lookDelay->start(int(FollowLookSpacingMs - sinceLastMs));
         return;
     }
+    m_sinceLook.start();
     m_lookRunning = true;
     m_look->setFuture(QtConcurrent::run([follower = m_follower, quiet, generation = m_lookGeneration] {
         auto look = std::make_shared<FollowLook>();
@@ -614,10 +630,10 @@ void TForm1::lookedAtFollowedFile()
         else
             SwallowFailures([&] { showFollowUpdate(look->update); });
     }
-    // The next look starts once this signal has been handled: a watcher given a new future from
-    // inside its own finished() may never tell of that future's end.
-    if (std::exchange(m_lookAgain, false))
-        QTimer::singleShot(0, this, [this, quiet = std::exchange(m_lookAgainQuiet, false)] { lookAtFollowedFile(quiet); });
+    // The next look starts from the timer, once this signal has been handled: a watcher given a new
+    // future from inside its own finished() may never tell of that future's end.
+    if (m_lookAgain)
+        m_lookDelay->start(int(std::max<qint64>(0, FollowLookSpacingMs - m_sinceLook.elapsed())));
 }
 
 void TForm1::waitForFollowedFileLook()

@@ -7,6 +7,7 @@
 #include "batch/PictureFile.h"
 #include "batch/StatisticsChart.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -183,6 +184,8 @@ private:
     QTimer* m_pollTimer = nullptr;
     QTimer* m_quietTimer = nullptr;
     QFutureWatcher<std::shared_ptr<FollowLook>>* m_look = nullptr;
+    QTimer* m_lookDelay = nullptr;
+    QElapsedTimer m_sinceLook;
     bool m_lookRunning = false;
     std::uint64_t m_lookGeneration = 0;
     bool m_lookAgain = false;

@@ -169,7 +169,7 @@ TEST(FileFollower, ReadsOnlyTheNewBytes)
 }
 
 // A file grown past the line store is reported once, and what the chart shows stays.
-TEST(FileFollower, AFileGrownPastTheLineStoreIsReportedOnceAndChangesNothing)
+TEST(FileFollower, AFileGrowingPastTheLineStoreIsReportedOnceAndChangesNothing)
 {
     TemporaryDirectory directory;
     const auto file = directory.write("followed.txt", FirstLines);
@@ -178,6 +178,8 @@ TEST(FileFollower, AFileGrownPastTheLineStoreIsReportedOnceAndChangesNothing)
     ASSERT_EQ(::truncate(file.c_str(), 0x80000000LL), 0);
     follow.poll(false);
     follow.poll(true);
+    ASSERT_EQ(::truncate(file.c_str(), 0x80001000LL), 0);
+    follow.poll(false);
     EXPECT_EQ(follow.errors, std::vector<std::string>{"Text exceeds memo capacity"});
     EXPECT_EQ(follow.shown, before);
 }
