@@ -50,6 +50,12 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         form.setFollowing(true);
         form.loadFilePath(file);
         const std::size_t pointsBefore = form.Series1->count();
+        // One repaint of the chart as loaded, the least a frame that shows new points costs.
+        QCoreApplication::processEvents();
+        QElapsedTimer repaint;
+        repaint.start();
+        form.Chart1->repaint();
+        state.counters["one_repaint_ms"] = double(repaint.nsecsElapsed()) / 1e6;
         const double residentBefore = ResidentBytes();
 
         std::atomic<bool> stop = false;
