@@ -33,6 +33,7 @@ struct Options {
     bool summary = false;
     bool help = false;
     bool version = false;
+    bool follow = false;
     std::optional<std::string> exportAny;
     std::optional<std::string> exportPng;
     std::optional<std::string> size;
@@ -89,6 +90,8 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
             problem = flag(options.help);
         else if (name == "version")
             problem = flag(options.version);
+        else if (name == "follow")
+            problem = flag(options.follow);
         else if (name == "export")
             problem = value(options.exportAny);
         else if (name == "export-png")
@@ -207,6 +210,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (command.mode != CommandLine::Mode::Window && command.file.empty())
         return wrong("A statistics file is needed");
+    if (options.follow && command.mode != CommandLine::Mode::Window)
+        return wrong("--follow is for the window only");
+    if (options.follow && command.file.empty())
+        return wrong("--follow needs a statistics file to follow");
+    command.follow = options.follow;
     return command;
 }
 
@@ -232,6 +240,7 @@ std::string CommandLineHelp(const std::string& programName)
            "  --x-labels <texts|dates>  Under the picture's plot, the points' figure texts (the default) or their\n"
            "                            days, on calendar ticks.\n"
            "  --no-legend               The picture without its legend; the plot takes its width.\n"
+           "  --follow                  In the window: follow FILE, taking in the days a writer adds to it.\n"
            "  -h, --help                Show this help and exit.\n"
            "  --version                 Show the version and exit.\n"
            "\n"

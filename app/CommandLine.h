@@ -24,6 +24,8 @@ struct CommandLine {
     // --summary of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;
+    // The window follows `file` as a writer adds to it (--follow).
+    bool follow = false;
     // Set when the command line makes no sense: the one line to show, and nothing else is valid.
     std::string error;
 };

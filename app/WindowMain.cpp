@@ -17,25 +17,31 @@
 
 namespace {
 
-// What is left of the arguments once Qt has taken its own options: nothing, a statistics file's
-// name, or "--" and a name.
+// What is left of the arguments once Qt has taken its own options: nothing or a statistics file's
+// name, after "--" if need be, and --follow before "--".
 struct WindowArguments {
     std::optional<std::string> file;
+    bool follow = false;
     const char* unexpected = nullptr;  // The first argument the window does not take.
 };
 
 WindowArguments ReadWindowArguments(int argc, char* argv[])
 {
     WindowArguments arguments;
-    int next = 1;
-    if (next < argc && std::string_view(argv[next]) == "--")
-        ++next;
-    else if (next < argc && argv[next][0] == '-' && argv[next][1] != '\0')
-        arguments.unexpected = argv[next];
-    if (arguments.unexpected == nullptr && argc - next > 1)
-        arguments.unexpected = argv[next + 1];
-    if (arguments.unexpected == nullptr && next < argc)
-        arguments.file = argv[next];
+    bool options = true;
+    for (int next = 1; next < argc && arguments.unexpected == nullptr; ++next) {
+        const std::string_view argument(argv[next]);
+        if (options && argument == "--")
+            options = false;
+        else if (options && argument == "--follow")
+            arguments.follow = true;
+        else if ((options && argument.size() > 1 && argument[0] == '-') || arguments.file)
+            arguments.unexpected = argv[next];
+        else
+            arguments.file = argv[next];
+    }
+    if (arguments.follow && !arguments.file && arguments.unexpected == nullptr)
+        arguments.unexpected = "--follow";
     return arguments;
 }
 
@@ -65,5 +71,7 @@ int main(int argc, char* argv[])
     // As if chosen in the load dialog, which gives whole paths.
     if (arguments.file)
         Form1.loadFileOnceShown(ShownPath(*arguments.file));
+    if (arguments.follow)
+        Form1.setFollowing(true);
     return QApplication::exec();
 }

@@ -273,6 +273,14 @@ void LineChartWidget::copyStatistics()
         QGuiApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
 }
 
+void LineChartWidget::removePointsFrom(std::size_t count)
+{
+    if (count >= m_series.count())
+        return;
+    m_series.truncate(count);
+    viewChanged();
+}
+
 void LineChartWidget::goBack()
 {
     if (const std::optional<Viewport> view = m_history.back())

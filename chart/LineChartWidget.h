@@ -66,6 +66,8 @@ public:
     void setLegendShown(bool shown);
     // Removes every point: the next one added is X = 0 again. The axes keep their state.
     void clearPoints();
+    // Keeps the first `count` points only: the next one added is X = count. The axes keep their state.
+    void removePointsFrom(std::size_t count);
     // Shows the view before or after the current one in the views this chart has had, without
     // recording it as a new one; nothing happens at either end.
     void goBack();

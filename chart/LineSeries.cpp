@@ -304,6 +304,26 @@ void LineSeries::takeBack(std::size_t count, bool daysWereKept)
         m_blocks.pop_back();
 }
 
+void LineSeries::truncate(std::size_t count)
+{
+    if (count >= this->count())
+        return;
+    if (count == 0) {
+        clear();
+        return;
+    }
+    takeBack(count, true);
+    ++m_clearCount;
+    // X never decreases, and the summaries give the Y range of what is left.
+    m_xRange = {x(0), x(count - 1)};
+    const auto [yMin, yMax] = yMinMax(0, count);
+    m_yRange = {yMin, yMax};
+    if (m_repaint) {
+        m_repaintRequested = true;
+        m_repaint();
+    }
+}
+
 void LineSeries::clear()
 {
     // Each array is swapped for an empty one, which holds no memory: the next append makes room in

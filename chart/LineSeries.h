@@ -88,6 +88,10 @@ public:
     // allocated, so nothing can fail.
     void clear();
 
+    // Keeps the first `count` points and removes the rest (none when count >= count()), as when a
+    // file's points are read again, and asks the owner to repaint. Allocates nothing.
+    void truncate(std::size_t count);
+
     // The owner calls this when it paints: the next append asks for a repaint again.
     void markPainted() { m_repaintRequested = false; }
 
@@ -109,8 +113,8 @@ public:
     }
     // Whether some point has a day.
     bool hasDays() const { return !m_day.empty(); }
-    // How many times the series has been cleared: the points at an index are the same ones for as
-    // long as this stays.
+    // How many times points have been taken away (cleared or truncated): the points at an index are
+    // the same ones for as long as this stays.
     std::uint64_t clearCount() const { return m_clearCount; }
 
     // The smallest and largest X and Y present; {0, 0} while empty. Kept as points arrive.

@@ -29,10 +29,15 @@ constexpr const char* MoneySuffix = " $";
 
 EarningsSummary Summarise(double runningTotal, const WorkingLines& lines)
 {
+    return Summarise(runningTotal, lines.count());
+}
+
+EarningsSummary Summarise(double runningTotal, std::size_t days)
+{
     EarningsSummary summary;
     summary.Total = runningTotal;
     // The line store holds at most 2^31 - 1 bytes, so the count always fits.
-    summary.Days = static_cast<std::int32_t>(lines.count());
+    summary.Days = static_cast<std::int32_t>(days);
     // No days left (an empty file, or nothing but blank lines) has no average: the user is told so
     // and the texts under the chart keep what they said.
     if (summary.Days == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,5 +23,7 @@ struct SummaryLines {
 // "Invalid floating point operation" for 0 / 0 and "Floating point division by zero" for any
 // other total over no days.
 EarningsSummary Summarise(double runningTotal, const WorkingLines& lines);
+// The same for `days` working lines, as a file that is followed counts them on.
+EarningsSummary Summarise(double runningTotal, std::size_t days);
 
 SummaryLines SummaryTexts(const EarningsSummary& summary, char decimalSeparator);

@@ -72,6 +72,19 @@ inline const char* TextEnd(const char* begin, const char* end)
     return nul ? static_cast<const char*>(nul) : end;
 }
 
+// Where the last line break in [begin, end) ends: the end of the last whole line, `begin` when there
+// is no break. A text read from a file that a writer is appending to ends here, so that the line
+// the writer was in the middle of is left out; a CR that ends the text is a whole break, since a
+// line ended by a lone CR and one ended by CR LF are the same line.
+inline const char* AfterLastLineBreak(const char* begin, const char* end)
+{
+    for (const char* p = end; p != begin; --p) {
+        if (p[-1] == '\n' || p[-1] == '\r')
+            return p;
+    }
+    return begin;
+}
+
 // Where a line starts right after the first line break that begins at or after `from`; `end` when
 // no break begins in [from, end). A CR LF is one break, also when `from` is its LF. Never `from`
 // itself, even where a line does start there: no byte before `from` is read, so whether one ended

@@ -43,8 +43,9 @@ void ReadExactlyAt(int fd, char* buffer, std::size_t size, std::size_t offset)
     }
 }
 
-// Throws StatisticsError (the reason only) when the file holds anything at or after `size`.
-void CheckNothingAfter(int fd, std::size_t size)
+// Whether the file holds anything at or after `size`; throws StatisticsError (the reason only)
+// when it cannot be read.
+bool HasBytesAt(int fd, std::size_t size)
 {
     char extra;
     ssize_t got;
@@ -53,8 +54,7 @@ void CheckNothingAfter(int fd, std::size_t size)
     while (got < 0 && errno == EINTR);
     if (got < 0)
         throw StatisticsError(std::strerror(errno));
-    if (got > 0)
-        throw StatisticsError("The file became longer while it was being read");
+    return got > 0;
 }
 
 // Runs a step that reads the file, giving its failure the file's name.
@@ -90,6 +90,7 @@ StatisticsFile::StatisticsFile(const std::filesystem::path& file)
         WorkingLines::checkCapacity(status.st_size < 0 ? WorkingLines::CapacityBytes + 1
                                                        : static_cast<std::uintmax_t>(status.st_size));
         m_size = static_cast<std::size_t>(status.st_size);
+        m_identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
     } catch (...) {
         ::close(m_fd);
         throw;
@@ -106,7 +107,9 @@ void StatisticsFile::readAt(char* buffer, std::size_t count, std::size_t offset)
     WithFileName(m_file, [&] { ReadExactlyAt(m_fd, buffer, count, offset); });
 }
 
-void StatisticsFile::checkNothingAfter() const
+bool StatisticsFile::grewSinceOpened() const
 {
-    WithFileName(m_file, [&] { CheckNothingAfter(m_fd, m_size); });
+    bool grew = false;
+    WithFileName(m_file, [&] { grew = HasBytesAt(m_fd, m_size); });
+    return grew;
 }

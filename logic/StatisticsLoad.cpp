@@ -133,14 +133,14 @@ std::vector<Chunk> ChunksOf(std::size_t size, std::size_t chunkBytes)
 }
 
 // Shares the lines of the text read into `chunks` out among them, and returns where the text ends:
-// at its first NUL. A chunk takes the lines that start from the first line start after its first
-// byte on, up to where the next chunk's lines start.
-const char* ShareOutLines(const char* text, std::vector<Chunk>& chunks)
+// at its first NUL, else at `limit`. A chunk takes the lines that start from the first line start
+// after its first byte on, up to where the next chunk's lines start.
+const char* ShareOutLines(const char* text, std::vector<Chunk>& chunks, const char* limit)
 {
-    const char* end = text + chunks.back().readTo;
+    const char* end = limit;
     for (const Chunk& chunk : chunks) {
         if (chunk.firstNul != text + chunk.readTo) {
-            end = chunk.firstNul;
+            end = std::min(end, chunk.firstNul);
             break;
         }
     }
@@ -183,10 +183,9 @@ ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Ch
 }
 
 template<typename KeepLine>
-ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes,
-                          LineDays days, const KeepLine& keep)
+ReducedFile LoadKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days,
+                          const KeepLine& keep)
 {
-    const StatisticsFile file(path);
     if (chunkBytes == 0)
         chunkBytes = std::max(ThreadedLoadChunkBytes, file.size() / ProcessorCount() + 1);
 
@@ -199,8 +198,14 @@ ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparat
         file.readAt(text + chunk.readFrom, chunk.readTo - chunk.readFrom, chunk.readFrom);
         chunk.firstNul = TextEnd(text + chunk.readFrom, text + chunk.readTo);
     });
-    file.checkNothingAfter();
-    const char* const end = ShareOutLines(text, chunks);
+    // A file that a writer is appending to is read as it stood when opened, but for the line the
+    // writer was in the middle of. A NUL ends the text before that line anyway.
+    const char* limit = text + file.size();
+    const bool nulInText = std::any_of(chunks.begin(), chunks.end(),
+                                       [&](const Chunk& chunk) { return chunk.firstNul != text + chunk.readTo; });
+    if (!nulInText && file.grewSinceOpened())
+        limit = AfterLastLineBreak(text, limit);
+    const char* const end = ShareOutLines(text, chunks, limit);
     ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator, days, keep); });
     return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks, days);
 }
@@ -210,13 +215,29 @@ ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparat
 ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes,
                             LineDays days)
 {
-    return LoadKeptLines(path, decimalSeparator, chunkBytes, days, EveryLine{});
+    return LoadKeptLines(StatisticsFile(path), decimalSeparator, chunkBytes, days, EveryLine{});
+}
+
+ReducedFile LoadReducedFile(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days)
+{
+    return LoadKeptLines(file, decimalSeparator, chunkBytes, days, EveryLine{});
 }
 
 ReducedFile LoadReducedFileWithin(const std::filesystem::path& path, DayRange days, char decimalSeparator,
                                   std::size_t chunkBytes)
 {
-    return LoadKeptLines(path, decimalSeparator, chunkBytes, LineDays::Skip, LinesWithin{days});
+    return LoadKeptLines(StatisticsFile(path), decimalSeparator, chunkBytes, LineDays::Skip, LinesWithin{days});
+}
+
+ReducedFile ReduceText(HugePageBuffer text, std::size_t size, char decimalSeparator, LineDays days)
+{
+    char* const bytes = static_cast<char*>(text.data());
+    std::vector<Chunk> chunks(1);
+    chunks[0].readTo = size;
+    chunks[0].firstNul = TextEnd(bytes, bytes + size);
+    const char* const end = ShareOutLines(bytes, chunks, bytes + size);
+    ReduceLines(bytes, chunks[0], decimalSeparator, days, EveryLine{});
+    return JoinChunks(std::move(text), static_cast<std::size_t>(end - bytes), chunks, days);
 }
 
 LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figures, char decimalSeparator)

@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+class StatisticsFile;
+
 // A statistics file read whole: every line reduced to its figure text by the record rule, the
 // blank ones left out (after the record rule a line is blank exactly when it is empty), and every
 // line's figure read once, in the lines' order. A figure is NaN where the line's figure text is no
@@ -29,20 +31,28 @@ struct ReducedFile {
 };
 
 // The one load of a statistics file, for the window and the command line alike. Opens the file as
-// StatisticsFile does (the same errors), reads it, splits it into lines, applies the record rule and
-// reads every figure. A large file is cut into chunks of about `chunkBytes` (0: one chunk per
-// processor, none under ThreadedLoadChunkBytes of memory/LargeSizes.h), read and reduced on as many
-// threads as there are processors; the result is the same byte for byte whatever the chunks. A
-// failure on any thread reaches the caller, and nothing is returned. The lines' days are read only
-// where `days` asks for them: the summary has no use for them.
+// StatisticsFile does (the same errors), reads it as it stood when opened (when a writer appended
+// to it meanwhile, without the line it was in the middle of), splits it into lines, applies the
+// record rule and reads every figure. A large file is cut into chunks of about `chunkBytes` (0: one
+// chunk per processor, none under ThreadedLoadChunkBytes of memory/LargeSizes.h), read and reduced
+// on as many threads as there are processors; the result is the same byte for byte whatever the
+// chunks. A failure on any thread reaches the caller, and nothing is returned. The lines' days are
+// read only where `days` asks for them: the summary has no use for them.
 enum class LineDays { Skip, Read };
 ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0,
+                            LineDays days = LineDays::Skip);
+// The same for a file opened already: it is read as it stands now, up to its size when opened.
+ReducedFile LoadReducedFile(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes = 0,
                             LineDays days = LineDays::Skip);
 
 // The load of the lines whose day (DayOfLine()) lies in `days`, exactly as LoadReducedFile() loads a
 // file holding just those lines: a line without a day is left out.
 ReducedFile LoadReducedFileWithin(const std::filesystem::path& file, DayRange days, char decimalSeparator,
                                   std::size_t chunkBytes = 0);
+
+// The load of a text already in memory, `text`'s first `size` bytes, which the lines keep: as
+// LoadReducedFile() loads a file holding that text, on the calling thread.
+ReducedFile ReduceText(HugePageBuffer text, std::size_t size, char decimalSeparator, LineDays days = LineDays::Skip);
 
 struct LoadOutcome {
     EarningsSummary summary;

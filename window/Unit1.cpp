@@ -21,10 +21,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -35,6 +38,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +46,22 @@
 #include <limits>
 #include <utility>
 
+// One look at a followed file, made off the window's thread: what changed, or what failed.
+struct FollowLook {
+    std::uint64_t generation = 0;
+    FileFollower::Update update;
+    std::optional<QString> failure;
+};
+
 namespace {
+
+// A followed file is looked at once a second as well as on a watcher's signal, and its unfinished
+// last line is taken once it has been quiet for this long.
+constexpr int FollowPollMs = 1000;
+constexpr int FollowQuietMs = 2000;
+// Looks start at least this far apart, so that a writer's stream of small writes is taken in (and
+// the chart repainted) at most 20 times a second; the first change after a pause is looked at at once.
+constexpr int FollowLookSpacingMs = 50;
 
 // Design sizes, in pixels at 96 dots per inch; Qt scales them on denser screens.
 constexpr QRect FormBounds(72, 106, 569, 492);
@@ -405,6 +424,228 @@ void TForm1::connectCommands()
     setAcceptDrops(true);
     ConnectZoomKeys(*this);
     connect(Chart1, &LineChartWidget::saveImageRequested, this, &TForm1::saveImage);
+    createFileCommands();
+}
+
+// «Обновить», «Следить за файлом» and «Недавние файлы», in the chart's menu after its own entries.
+void TForm1::createFileCommands()
+{
+    QMenu* menu = Chart1->contextMenu();
+    menu->addSeparator();
+    m_reloadAction = menu->addAction(QStringLiteral("Обновить"), this, &TForm1::reloadLastFile);
+    m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_reloadAction->setShortcutContext(Qt::WindowShortcut);
+    m_reloadAction->setEnabled(false);
+    addAction(m_reloadAction);
+    m_followAction = menu->addAction(QStringLiteral("Следить за файлом"));
+    m_followAction->setCheckable(true);
+    connect(m_followAction, &QAction::toggled, this, &TForm1::setFollowing);
+    m_recentMenu = menu->addMenu(QStringLiteral("Недавние файлы"));
+    m_recentMenu->setEnabled(false);
+
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &TForm1::followedFileSignalled);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TForm1::followedFileSignalled);
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(FollowPollMs);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] {
+        // Where no watcher's signal comes (some network and FUSE file systems), a change of size or
+        // time is seen here.
+        const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(m_lastFile.string())));
+        const std::pair<qint64, qint64> stamp{info.exists() ? info.size() : -1,
+                                              info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1};
+        if (stamp != std::exchange(m_polledStamp, stamp))
+            followedFileSignalled();
+        else
+            lookAtFollowedFile(false);
+    });
+    m_quietTimer = new QTimer(this);
+    m_quietTimer->setSingleShot(true);
+    m_quietTimer->setInterval(FollowQuietMs);
+    connect(m_quietTimer, &QTimer::timeout, this, [this] { lookAtFollowedFile(true); });
+    m_lookDelay = new QTimer(this);
+    m_lookDelay->setSingleShot(true);
+    connect(m_lookDelay, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_lookAgain, false))
+            lookAtFollowedFile(std::exchange(m_lookAgainQuiet, false));
+    });
+    m_look = new QFutureWatcher<std::shared_ptr<FollowLook>>(this);
+    connect(m_look, &QFutureWatcherBase::finished, this, &TForm1::lookedAtFollowedFile);
+}
+
+void TForm1::rememberRecentFile(const std::filesystem::path& file)
+{
+    std::erase(m_recentFiles, file);
+    m_recentFiles.insert(m_recentFiles.begin(), file);
+    if (m_recentFiles.size() > MaxRecentFiles)
+        m_recentFiles.resize(MaxRecentFiles);
+    m_recentMenu->clear();
+    for (const std::filesystem::path& recent : m_recentFiles) {
+        QString name = QFile::decodeName(QByteArray::fromStdString(recent.string()));
+        // An ampersand in a name is a character, never a mnemonic.
+        name.replace(u'&', QStringLiteral("&&"));
+        m_recentMenu->addAction(name, this, [this, recent] { loadFilePath(recent); });
+    }
+    m_recentMenu->setEnabled(true);
+}
+
+void TForm1::reloadLastFile()
+{
+    if (m_loading || !m_follower)
+        return;
+    try {
+        readFollowedFileAgain();
+    } catch (const std::exception& e) {
+        showErrorReport(e);
+    }
+}
+
+void TForm1::readFollowedFileAgain()
+{
+    waitForFollowedFileLook();
+    LoadInProgress inProgress(m_loading, Button1);
+    inProgress.showWaitCursor(true);
+    FileFollower::Update update = m_follower->readAgain();
+    showFollowUpdate(update);
+}
+
+void TForm1::showFollowUpdate(FileFollower::Update& update)
+{
+    if (update.change == FileFollower::Change::Nothing)
+        return;
+    // The same path a load hands its points over by, after the last load's points when appending.
+    if (update.change == FileFollower::Change::ReadAgain) {
+        Chart1->removePointsFrom(m_lastLoadFirstPoint);
+        AppendFigurePoints(*Series1, update.lines.lines, update.lines.figures, update.lines.days, 0, FailedPoint::Skip);
+        data = std::move(update.lines.lines);
+    } else {
+        AppendFigurePoints(*Series1, update.lines.lines, update.lines.figures, update.lines.days, 0, FailedPoint::Skip);
+    }
+    SetLabelText(Label1, FromWindows1251(update.outcome.texts.average));
+    SetLabelText(Label2, FromWindows1251(update.outcome.texts.total));
+    SetLabelText(Label3, FromWindows1251(update.outcome.texts.days));
+}
+
+bool TForm1::isFollowing() const
+{
+    return m_followAction->isChecked();
+}
+
+void TForm1::setFollowing(bool follow)
+{
+    if (m_followAction->isChecked() != follow) {
+        m_followAction->setChecked(follow);  // Comes back here through the action's signal.
+        return;
+    }
+    if (!follow) {
+        stopWatching();
+        return;
+    }
+    if (!m_follower)
+        return;  // The first file loaded is followed.
+    watchFollowedFile();
+    // Followed from the file as it is now, so that nothing written since the load is missed.
+    try {
+        readFollowedFileAgain();
+    } catch (const std::exception& e) {
+        showErrorReport(e);
+    }
+}
+
+void TForm1::stopWatching()
+{
+    m_pollTimer->stop();
+    m_quietTimer->stop();
+    m_lookDelay->stop();
+    m_lookAgain = false;
+    m_lookAgainQuiet = false;
+    if (!m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+}
+
+void TForm1::watchFollowedFile()
+{
+    stopWatching();
+    // The folder too: a save by rename or a rotation replaces the file, and the watch on it ends.
+    const QString file = QFile::decodeName(QByteArray::fromStdString(m_lastFile.string()));
+    const QString folder = QFileInfo(file).absolutePath();
+    m_watcher->addPath(folder);
+    if (QFileInfo::exists(file))
+        m_watcher->addPath(file);
+    m_polledStamp = {-1, -1};
+    m_pollTimer->start();
+}
+
+void TForm1::followedFileSignalled()
+{
+    if (!isFollowing())
+        return;
+    const QString file = QFile::decodeName(QByteArray::fromStdString(m_lastFile.string()));
+    if (!m_watcher->files().contains(file) && QFileInfo::exists(file))
+        m_watcher->addPath(file);
+    m_quietTimer->start();
+    lookAtFollowedFile(false);
+}
+
+void TForm1::lookAtFollowedFile(bool quiet)
+{
+    if (!isFollowing() || !m_follower || m_loading)
+        return;
+    // Until its result has been shown: a look that has ended but whose result is still on its way
+    // would be dropped by a new one.
+    const qint64 sinceLastMs = m_sinceLook.isValid() ? m_sinceLook.elapsed() : FollowLookSpacingMs;
+    if (m_lookRunning || m_lookDelay->isActive() || sinceLastMs < FollowLookSpacingMs) {
+        m_lookAgain = true;
+        m_lookAgainQuiet = m_lookAgainQuiet || quiet;
+        if (!m_lookRunning && !m_lookDelay->isActive())
+            m_lookDelay->start(int(FollowLookSpacingMs - sinceLastMs));
+        return;
+    }
+    m_sinceLook.start();
+    m_lookRunning = true;
+    m_look->setFuture(QtConcurrent::run([follower = m_follower, quiet, generation = m_lookGeneration] {
+        auto look = std::make_shared<FollowLook>();
+        look->generation = generation;
+        try {
+            look->update = follower->poll(quiet);
+        } catch (const std::exception& e) {
+            look->failure = FailureText(e);
+        }
+        return look;
+    }));
+}
+
+void TForm1::lookedAtFollowedFile()
+{
+    const std::shared_ptr<FollowLook> look = m_look->result();
+    // A look waited for before the file was read again on this thread found what is superseded.
+    if (!look || look->generation != m_lookGeneration)
+        return;
+    m_lookRunning = false;
+    // A look made for a file no longer followed shows nothing.
+    if (isFollowing()) {
+        if (look->failure)
+            showErrorReport(*look->failure);
+        else
+            SwallowFailures([&] { showFollowUpdate(look->update); });
+    }
+    // The next look starts from the timer, once this signal has been handled: a watcher given a new
+    // future from inside its own finished() may never tell of that future's end.
+    if (m_lookAgain)
+        m_lookDelay->start(int(std::max<qint64>(0, FollowLookSpacingMs - m_sinceLook.elapsed())));
+}
+
+void TForm1::waitForFollowedFileLook()
+{
+    // The follower is read again on this thread next, so no look may be using it; what the last
+    // look found is superseded.
+    if (m_lookRunning) {
+        m_look->waitForFinished();
+        m_lookRunning = false;
+        ++m_lookGeneration;
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -527,8 +768,19 @@ void TForm1::loadFilePath(const std::filesystem::path& file)
     m_lastPath = QFile::decodeName(QByteArray::fromStdString(file.string()));
     m_lastFile = file;
     m_lastFileIdentity = IdentityOfFile(file);
+    waitForFollowedFileLook();
+    m_follower = std::make_shared<FileFollower>(file, m_decimalSeparator);
+    m_reloadAction->setEnabled(true);
+    m_lastLoadFirstPoint = Series1->count();
     try {
-        loadStatistics(file);
+        if (isFollowing()) {
+            // Loaded by the follower itself, which then follows the file from where the load ended.
+            watchFollowedFile();
+            readFollowedFileAgain();
+        } else {
+            loadStatistics(file);
+        }
+        rememberRecentFile(file);
     } catch (const std::exception& e) {
         showErrorReport(e);
     }

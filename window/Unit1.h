@@ -1,23 +1,34 @@
 #pragma once
 
+#include "logic/FileFollower.h"
 #include "logic/WorkingLines.h"
 #include "batch/DisplayText.h"
 #include "batch/ErrorReport.h"
 #include "batch/PictureFile.h"
 #include "batch/StatisticsChart.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class LineChartWidget;
 class LineSeries;
 struct ReducedFile;
+class QAction;
 class QCheckBox;
+class QFileSystemWatcher;
+class QMenu;
+class QTimer;
+template<typename T>
+class QFutureWatcher;
+struct FollowLook;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -73,6 +84,22 @@ public:
     // extension offers the dialog again. The folder chosen is offered again for the rest of the run.
     void saveImage();
 
+    // «Обновить» (F5): reads the last file loaded again. Its points from that load are replaced by
+    // the file as it is now, earlier loads' stay, and the texts describe it as a fresh load would;
+    // the zoom stays. Where the file cannot be read, the error report is shown and nothing changes.
+    void reloadLastFile();
+    // «Следить за файлом»: while on, what a writer adds to the last file loaded is taken in as it
+    // arrives, off the window's thread, as «Обновить» would take it; a file loaded meanwhile is
+    // followed in its place. The file and its folder are watched, and looked at once a second too.
+    void setFollowing(bool follow);
+    bool isFollowing() const;
+    // «Недавние файлы»: the files loaded in this run, the last first, at most MaxRecentFiles.
+    static constexpr std::size_t MaxRecentFiles = 8;
+    const std::vector<std::filesystem::path>& recentFiles() const { return m_recentFiles; }
+    QAction* reloadAction() const { return m_reloadAction; }
+    QAction* followAction() const { return m_followAction; }
+    QMenu* recentFilesMenu() const { return m_recentMenu; }
+
     char decimalSeparator() const { return m_decimalSeparator; }
     bool isLoading() const { return m_loading; }
 
@@ -112,6 +139,20 @@ private:
     void describeControls();
     void connectCommands();
 
+    void createFileCommands();
+    void rememberRecentFile(const std::filesystem::path& file);
+    // Reads the followed file again from the start, on this thread, and shows it.
+    void readFollowedFileAgain();
+    void showFollowUpdate(FileFollower::Update& update);
+    void watchFollowedFile();
+    void stopWatching();
+    void followedFileSignalled();
+    // Looks at the followed file off this thread; one look at a time, a look asked for meanwhile
+    // runs after it.
+    void lookAtFollowedFile(bool quiet);
+    void lookedAtFollowedFile();
+    void waitForFollowedFileLook();
+
     void loadStatistics(const std::filesystem::path& file);
     void plotLine(const ReducedFile& reduced, std::size_t index);
     void zoomBy(double zoomPercent, double counterStep);
@@ -131,6 +172,26 @@ private:
     QString m_saveSuffix = QStringLiteral("png");
     std::filesystem::path m_fileToLoadOnceShown;
     QString m_labelBuffer;
+    // The point the last load's points start at: «Обновить» replaces those from there on.
+    std::size_t m_lastLoadFirstPoint = 0;
+    std::vector<std::filesystem::path> m_recentFiles;
+    QAction* m_reloadAction = nullptr;
+    QAction* m_followAction = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    // The last file loaded, as followed; shared with a look that runs off this thread.
+    std::shared_ptr<FileFollower> m_follower;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_pollTimer = nullptr;
+    QTimer* m_quietTimer = nullptr;
+    QFutureWatcher<std::shared_ptr<FollowLook>>* m_look = nullptr;
+    QTimer* m_lookDelay = nullptr;
+    QElapsedTimer m_sinceLook;
+    bool m_lookRunning = false;
+    std::uint64_t m_lookGeneration = 0;
+    bool m_lookAgain = false;
+    bool m_lookAgainQuiet = false;
+    // The followed file's size and change time when the once-a-second look last saw it.
+    std::pair<qint64, qint64> m_polledStamp{-1, -1};
     char m_decimalSeparator = '.';
     bool m_activated = false;
     bool m_loading = false;

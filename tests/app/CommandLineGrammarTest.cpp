@@ -25,6 +25,7 @@ TEST(CommandLineGrammar, ReadsEveryModeAndItsValues)
     const GrammarCase cases[] = {
         {"nothing opens the empty window", {}, Mode::Window, "", ""},
         {"a file opens the window with it", {"a.txt"}, Mode::Window, "a.txt", ""},
+        {"a file followed in the window", {"a.txt", "--follow"}, Mode::Window, "a.txt", ""},
         {"summary before the file", {"--summary", "a.txt"}, Mode::Summary, "a.txt", ""},
         {"summary after the file", {"a.txt", "--summary"}, Mode::Summary, "a.txt", ""},
         {"png by its old option", {"--export-png", "o.png", "a.txt"}, Mode::Export, "a.txt", "o.png"},
@@ -53,6 +54,7 @@ TEST(CommandLineGrammar, ReadsEveryModeAndItsValues)
         EXPECT_EQ(command.out, c.out);
         EXPECT_EQ(command.format, c.format);
         EXPECT_EQ(command.size, c.size);
+        EXPECT_EQ(command.follow, std::string(c.name).find("followed") != std::string::npos);
     }
 }
 
@@ -91,6 +93,8 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--x-labels=days", "a.txt"}, "--x-labels takes texts or dates, not \"days\""},
         {{"--summary", "--no-legend", "a.txt"}, "--no-legend is for --export and --export-png only"},
         {{"--export", "o.png", "--no-legend=yes", "a.txt"}, "Unexpected value after '--no-legend'."},
+        {{"--follow"}, "--follow needs a statistics file to follow"},
+        {{"--summary", "--follow", "a.txt"}, "--follow is for the window only"},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);

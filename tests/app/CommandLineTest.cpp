@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct Outcome {
@@ -112,6 +121,66 @@ TEST_F(CommandLine, AFailedLoadPrintsTheErrorReportAndLeavesNoPicture)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(files(), QStringList{"empty.txt"});
+    }
+}
+
+// A file that a writer keeps appending to is summarised as it stood when the command opened it,
+// but for the line the writer was in the middle of: always the summary of its first N whole lines.
+TEST_F(CommandLine, SummaryOfAFileBeingWrittenIsThatOfItsFirstWholeLines)
+{
+    // Every line is a day; its first part already holds a figure, so a line read before its end
+    // would count a wrong figure.
+    const auto lineHalves = [](int index) {
+        return std::pair<std::string, std::string>("01.01.2026 $12345678901234567890 " + std::to_string(index % 997),
+                                                   "." + std::to_string(index % 10) + "\r\n");
+    };
+    const auto firstLines = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            const auto [start, rest] = lineHalves(i);
+            text += start + rest;
+        }
+        return text;
+    };
+    const QString growing = path(QStringLiteral("growing.txt"));
+    constexpr int LinesAtStart = 20000;
+    {
+        QFile file(growing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(firstLines(LinesAtStart)));
+    }
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(growing).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        for (int i = LinesAtStart; fd >= 0 && !stop; ++i) {
+            // Each half in a write of its own, so a reader may find the file ending inside a line.
+            const auto [start, rest] = lineHalves(i);
+            if (::write(fd, start.data(), start.size()) < 0 || ::write(fd, rest.data(), rest.size()) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    std::vector<std::pair<int, QString>> results;
+    for (int run = 0; run < 50; ++run) {
+        const Outcome result = this->run({QStringLiteral("--summary"), growing});
+        const qsizetype daysAt = result.out.lastIndexOf(QStringLiteral("Всего дней "));
+        results.emplace_back(daysAt < 0 ? -1 : result.out.mid(daysAt + 11).trimmed().toInt(), result.out);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+    }
+    stop = true;
+    writer.join();
+    const QString copy = path(QStringLiteral("copy.txt"));
+    for (const auto& [days, out] : results) {
+        SCOPED_TRACE(days);
+        ASSERT_GE(days, LinesAtStart);
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(firstLines(days)));
+        file.close();
+        EXPECT_EQ(out, run({QStringLiteral("--summary"), copy}).out);
     }
 }
 

@@ -61,7 +61,7 @@ links-no-widgets)
     fi
     ;;
 window-arguments)
-    for wrong in "--summary x.txt" "a.txt b.txt" "--export out.png x.txt"; do
+    for wrong in "--summary x.txt" "a.txt b.txt" "--export out.png x.txt" "--follow"; do
         set +e
         # shellcheck disable=SC2086
         err=$(QT_QPA_PLATFORM=offscreen "$2" $wrong 2>&1 >/dev/null)

@@ -26,7 +26,8 @@ protected:
 };
 
 // Opens `file`, lets `changeFile` act on it while it is open, then reads it whole as the load does:
-// all its bytes, then nothing after them. Gives the error text, or "(read)" and the bytes.
+// all its bytes, then whether it holds more. Gives the error text, or "(read)" and the bytes, and
+// "(grew)" after them when the file holds more.
 std::string LoadError(const std::filesystem::path& file, const std::function<void()>& changeFile = [] { })
 {
     try {
@@ -34,8 +35,7 @@ std::string LoadError(const std::filesystem::path& file, const std::function<voi
         changeFile();
         std::string bytes(opened.size(), '\0');
         opened.readAt(bytes.data(), bytes.size(), 0);
-        opened.checkNothingAfter();
-        return "(read) " + bytes;
+        return "(read) " + bytes + (opened.grewSinceOpened() ? " (grew)" : "");
     } catch (const StatisticsError& e) {
         return e.what();
     }
@@ -62,8 +62,7 @@ TEST_F(StatisticsFileTest, RefusesWhatCannotBeReadWithTheFullPathAndReason)
         {"pipe_without_writer_does_not_block", m_dir / "pipe", "Cannot open file \"" + dir + "/pipe\". Not a regular file"},
         {"endless_device", "/dev/zero", "Cannot open file \"/dev/zero\". Not a regular file"},
         {"random_device", "/dev/urandom", "Cannot open file \"/dev/urandom\". Not a regular file"},
-        {"size_unknown_in_advance_grows_while_read", "/proc/self/status",
-         "Cannot open file \"/proc/self/status\". The file became longer while it was being read"},
+        {"size_unknown_in_advance_is_read_as_it_stood", "/proc/self/status", "(read)  (grew)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +92,7 @@ TEST_F(StatisticsFileTest, RefusesAFileLargerThanTheLineStoreBeforeReadingIt)
     EXPECT_EQ(LoadError(file), "Text exceeds memo capacity");
 }
 
-TEST_F(StatisticsFileTest, AFileThatChangesSizeWhileReadIsRefused)
+TEST_F(StatisticsFileTest, AFileIsReadAsItStoodWhenOpenedButOneThatShrankIsRefused)
 {
     struct Case {
         const char* name;
@@ -103,7 +102,7 @@ TEST_F(StatisticsFileTest, AFileThatChangesSizeWhileReadIsRefused)
     const Case cases[] = {
         {"unchanged_is_read_whole", 10, "(read) 0123456789"},
         {"shrunken", 4, "The file became shorter while it was being read"},
-        {"grown", 11, "The file became longer while it was being read"},
+        {"grown_is_read_up_to_its_size_when_opened", 11, "(read) 0123456789 (grew)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

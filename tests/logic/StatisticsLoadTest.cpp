@@ -1,6 +1,7 @@
 #include "logic/DayOfLine.h"
 #include "logic/Figures.h"
 #include "logic/RecordRule.h"
+#include "logic/StatisticsFile.h"
 #include "logic/StatisticsLoad.h"
 #include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
@@ -13,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <limits>
@@ -221,10 +223,59 @@ TEST(WholeLoad, AFileThatCannotBeReadLeavesTheLinesAsTheyWere)
     TemporaryDirectory directory;
     for (const std::size_t chunkBytes : {OneChunk, std::size_t(1)}) {
         EXPECT_THROW(lines = LoadReducedFile(directory.path() / "missing.txt", '.', chunkBytes).lines, StatisticsError);
-        EXPECT_THROW(lines = LoadReducedFile("/proc/self/status", '.', chunkBytes).lines, StatisticsError);
+        EXPECT_THROW(lines = LoadReducedFile(directory.path(), '.', chunkBytes).lines, StatisticsError);
         ASSERT_EQ(lines.count(), 1u);
         EXPECT_EQ(lines.line(0), "kept");
     }
+}
+
+// A file a writer appends to while it is loaded is loaded as it stood when opened; the line the
+// writer was in the middle of then is left out, since the rest of it is on its way.
+TEST(WholeLoad, AFileThatGrowsWhileLoadedIsLoadedAsItStoodButForAnUnfinishedLine)
+{
+    struct Case {
+        const char* name;
+        std::string atOpen;
+        std::string appended;
+        std::vector<std::string> lines;
+    };
+    // Each line keeps its last figure text under the record rule.
+    const std::string d = "$12345678901234567890 ";
+    const Case cases[] = {
+        {"unchanged_keeps_a_last_line_without_a_break", d + "1\n" + d + "2", "", {"1", "2"}},
+        {"whole_lines_then_more", d + "1\n" + d + "2\r\n", d + "3\n", {"1", "2"}},
+        {"unfinished_line_left_out", d + "1\n" + d + "2\n" + d + "3", "4\n", {"1", "2"}},
+        {"lone_cr_ends_a_line_whose_lf_is_on_its_way", d + "1\r\n" + d + "2\r", "\n", {"1", "2"}},
+        {"only_an_unfinished_line", d + "12", "3\n", {}},
+        {"a_nul_ends_the_text_before_the_unfinished_line", d + "1\n" + d + "2" + std::string(1, '\0') + "3", "4\n", {"1", "2"}},
+    };
+    TemporaryDirectory directory;
+    for (const Case& c : cases) {
+        for (const std::size_t chunkBytes : {OneChunk, std::size_t(1), std::size_t(3)}) {
+            SCOPED_TRACE(std::string(c.name) + " in chunks of " + std::to_string(chunkBytes));
+            const auto path = directory.write("growing.txt", c.atOpen);
+            const StatisticsFile file(path);
+            {
+                std::ofstream writer(path, std::ios::binary | std::ios::app);
+                writer << c.appended;
+            }
+            const ReducedFile reduced = LoadReducedFile(file, '.', chunkBytes);
+            std::vector<std::string> lines;
+            for (std::size_t i = 0; i < reduced.lines.count(); ++i)
+                lines.emplace_back(reduced.lines.line(i));
+            EXPECT_EQ(lines, c.lines);
+        }
+    }
+}
+
+// A file that became shorter while it was loaded keeps its error: what was read is no longer there.
+TEST(WholeLoad, AFileThatShrinksWhileLoadedIsRefused)
+{
+    TemporaryDirectory directory;
+    const auto path = directory.write("shrinking.txt", "1\n2\n3\n");
+    const StatisticsFile file(path);
+    std::filesystem::resize_file(path, 2);
+    EXPECT_THROW(LoadReducedFile(file, '.'), StatisticsError);
 }
 
 // The record rule leaves each line its figure text, whose figure is read and kept with it; a line

@@ -1,5 +1,6 @@
 #include "tests/support/ReferenceLoad.h"
 
+#include "logic/LineBreaks.h"
 #include "logic/RecordRule.h"
 #include "logic/StatisticsFile.h"
 
@@ -10,9 +11,12 @@ WorkingLines LoadWorkingLines(const std::filesystem::path& path)
 {
     const StatisticsFile file(path);
     HugePageBuffer text(file.size());
-    file.readAt(static_cast<char*>(text.data()), file.size(), 0);
-    file.checkNothingAfter();
-    return WorkingLines::fromText(std::move(text), file.size());
+    char* const bytes = static_cast<char*>(text.data());
+    file.readAt(bytes, file.size(), 0);
+    std::size_t size = file.size();
+    if (TextEnd(bytes, bytes + size) == bytes + size && file.grewSinceOpened())
+        size = static_cast<std::size_t>(AfterLastLineBreak(bytes, bytes + size) - bytes);
+    return WorkingLines::fromText(std::move(text), size);
 }
 
 std::string ReduceRecordLine(std::string_view line, char decimalSeparator)
