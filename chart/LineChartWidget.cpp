@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QTransform>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -70,7 +71,7 @@ QAccessibleInterface* chartAccessibleFactory(const QString& className, QObject* 
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
-    , m_series([this] { update(); })
+    , m_series([this] { seriesChanged(); })
 {
     static const bool accessibleInstalled = (QAccessible::installFactory(chartAccessibleFactory), true);
     Q_UNUSED(accessibleInstalled);
@@ -78,6 +79,8 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     // Clicked or reached with Tab, the chart takes the keys; the pointer is followed for the readout.
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    m_repaintTimer.setSingleShot(true);
+    connect(&m_repaintTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 
     m_menu = new QMenu(this);
     m_copyAction = m_menu->addAction(QStringLiteral("Копировать изображение"), this, &LineChartWidget::copyImage);
@@ -128,6 +131,19 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     m_clearAction = m_menu->addAction(QStringLiteral("Очистить график"), this, &LineChartWidget::clearPoints);
     addActions({m_copyAction, m_saveAction, m_backAction, m_forwardAction, m_restoreAction, m_fitHeightAction});
     updateHistoryActions();
+}
+
+void LineChartWidget::seriesChanged()
+{
+    // Points can arrive far faster than a screen shows them (a paced load, a followed file): they
+    // are painted at most once a refresh of the screen, the first at once.
+    const double refreshHz = screen() != nullptr && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
+    const auto frameMs = static_cast<qint64>(std::ceil(1000 / refreshHz));
+    const qint64 sincePaint = m_sincePaint.isValid() ? m_sincePaint.elapsed() : frameMs;
+    if (sincePaint >= frameMs)
+        update();
+    else if (!m_repaintTimer.isActive())
+        m_repaintTimer.start(int(frameMs - sincePaint));
 }
 
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
@@ -462,6 +478,7 @@ QString LineChartWidget::accessibleSummary() const
 void LineChartWidget::paintEvent(QPaintEvent*)
 {
     m_series.markPainted();
+    m_sincePaint.start();
     const ChartPicture shown = picture();
     const ChartLayout layout = currentLayout();
     QPainter painter(this);

@@ -10,6 +10,7 @@
 #include "chart/ViewHistory.h"
 #include "chart/Viewport.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
@@ -17,6 +18,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstddef>
@@ -162,6 +164,8 @@ protected:
 
 private:
     Viewport::AutoRanges automaticRanges() const;
+    // The points changed: a repaint, at most once a refresh of the screen.
+    void seriesChanged();
     void drawRubberBand(QPainter& painter) const;
     void drawReadout(QPainter& painter, const ChartLayout& layout) const;
     void drawSelection(QPainter& painter, const ChartLayout& layout) const;
@@ -213,6 +217,8 @@ private:
     void showSaveEntryIfConnected();
 
     LineSeries m_series;
+    QElapsedTimer m_sincePaint;
+    QTimer m_repaintTimer;
     Viewport m_viewport;
     ViewHistory m_history;
     // The input of the next view change, and that of the last recorded one with its timestamp.

@@ -2,10 +2,16 @@
 // logic's own load of the same file in the same run. The show-drawing box is unticked. Then the
 // peak resident memory of a window that has loaded a larger file, measured in a process of its own.
 //
-// Usage: window_load_benchmark [--lines N] [--peak-lines N] [google benchmark flags]
+// With the box ticked, the paced load («Показывать прорисовку»): 2,000 lines at the window's full
+// size, and --paced-lines N more (0 to leave them out), each line's share of the time printed, so
+// that a pace that grows with the points drawn shows.
+//
+// Usage: window_load_benchmark [--lines N] [--peak-lines N] [--paced-lines N] [google benchmark flags]
 // Goals, judged on the fastest repetition: the window's load within 1.2x the logic alone (N lines,
 // 1M by default); the window's peak resident memory at most 2 S + 64 MiB for a file of S bytes
-// (--peak-lines, 10M by default, 0 to leave it out). The files are generated once under /tmp.
+// (--peak-lines, 10M by default, 0 to leave it out); the paced load of 2,000 lines within 4 s, and
+// a line of the longer paced load within 1.2x a line of the 2,000. The files are generated once
+// under /tmp.
 
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
@@ -14,6 +20,7 @@
 #include "window/Unit1.h"
 
 #include <QApplication>
+#include <QCheckBox>
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +38,7 @@ namespace {
 
 std::size_t g_lineCount = 1'000'000;
 std::size_t g_peakLineCount = 10'000'000;
+std::size_t g_pacedLineCount = 100'000;
 constexpr double MiB = 1024.0 * 1024.0;
 
 std::filesystem::path StatisticsFile(std::size_t lineCount = g_lineCount)
@@ -127,8 +135,32 @@ void IntoTheWindow(benchmark::State& state)
     state.counters["lines"] = double(g_lineCount);
 }
 
+// The load with the show-drawing box ticked, from the dialog's answer to the last point shown.
+void Paced(benchmark::State& state)
+{
+    const auto lines = std::size_t(state.range(0));
+    const QString file = QString::fromStdString(StatisticsFile(lines).string());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = WindowFor(file);
+        form->CheckBox1->setChecked(true);
+        state.ResumeTiming();
+
+        form->Button1Click();
+        form->repaint();
+
+        state.PauseTiming();
+        benchmark::DoNotOptimize(form->Series1->count());
+        form.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["ms_per_line"] = benchmark::Counter(double(lines) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(LogicAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
 BENCHMARK(IntoTheWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(Paced)->Arg(2'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reads `--name N` from the arguments, removing it; false with a message when N is no count.
 bool TakeCount(int& argc, char** argv, const char* name, std::size_t& count, bool mayBeZero)
@@ -154,8 +186,11 @@ bool TakeCount(int& argc, char** argv, const char* name, std::size_t& count, boo
 
 int main(int argc, char** argv)
 {
-    if (!TakeCount(argc, argv, "--lines", g_lineCount, false) || !TakeCount(argc, argv, "--peak-lines", g_peakLineCount, true))
+    if (!TakeCount(argc, argv, "--lines", g_lineCount, false) || !TakeCount(argc, argv, "--peak-lines", g_peakLineCount, true)
+        || !TakeCount(argc, argv, "--paced-lines", g_pacedLineCount, true))
         return 2;
+    if (g_pacedLineCount > 0)
+        benchmark::RegisterBenchmark("Paced", Paced)->Arg(std::int64_t(g_pacedLineCount))->Unit(benchmark::kMillisecond)->Iterations(1);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
@@ -169,6 +204,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nGoals (fastest repetition of each)\n");
     reporter.printRatio("into the window / logic alone", "IntoTheWindow", "LogicAlone", 1.2);
+    reporter.printTime("paced load of 2,000 lines", "Paced/2000", 4000);
+    if (g_pacedLineCount > 0)
+        reporter.printRatio("a paced line, longer load / 2,000 lines", "Paced/" + std::to_string(g_pacedLineCount), "Paced/2000",
+                            1.2, double(g_pacedLineCount) / 2000);
     if (g_peakLineCount > 0)
         PrintPeakGoal(argv[0]);
     benchmark::Shutdown();

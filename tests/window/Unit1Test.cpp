@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
@@ -157,10 +159,12 @@ private:
 
 TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
 {
+    // Sixty lines of about a millisecond each: the paints, at most one a refresh of the screen, show
+    // the line growing.
     std::string text;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 60; ++i)
         text += Line(std::to_string(i * 10)) + "\n";
-    const QString file = write("six.txt", text);
+    const QString file = write("sixty.txt", text);
     form.show();
     QApplication::processEvents();
 
@@ -177,11 +181,11 @@ TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
     form.Chart1->removeEventFilter(&probe);
 
     // The last point shows once the handler has returned, like every point of an unticked load.
-    for (std::size_t points = 1; points < 6; ++points)
-        EXPECT_TRUE(painted.count(points)) << "no paint showed " << points << " points";
+    const auto midLoad = std::count_if(painted.begin(), painted.end(), [](std::size_t points) { return points < 60; });
+    EXPECT_GE(midLoad, 2) << "the paints during the load showed the line growing";
     EXPECT_TRUE(buttonOffDuringLoad);
     EXPECT_EQ(dialogShown, 1);
-    EXPECT_EQ(form.Series1->count(), 6u);
+    EXPECT_EQ(form.Series1->count(), 60u);
 
     painted.clear();
     form.CheckBox1->setChecked(false);
@@ -189,7 +193,7 @@ TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
     load(file);
     form.Chart1->removeEventFilter(&probe);
     for (const std::size_t points : painted)
-        EXPECT_FALSE(points > 6 && points < 12) << "painted mid-load without the box ticked";
+        EXPECT_FALSE(points > 60 && points < 120) << "painted mid-load without the box ticked";
 }
 
 TEST_F(Form, ClosingTheWindowEndsALoad)
@@ -199,9 +203,13 @@ TEST_F(Form, ClosingTheWindowEndsALoad)
         text += Line("5") + "\n";
     form.show();
     form.CheckBox1->setChecked(true);
+    // Closed once a paint has shown a few points; paints come at most once a refresh.
+    bool closed = false;
     PaintProbe probe([&](std::size_t points) {
-        if (points == 3)
+        if (points >= 3 && !closed) {
+            closed = true;
             form.close();
+        }
     });
     form.Chart1->installEventFilter(&probe);
     load(write("fifty.txt", text));
