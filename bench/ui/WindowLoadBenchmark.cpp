@@ -155,7 +155,7 @@ void Paced(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["ms_per_line"] = benchmark::Counter(double(lines) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["lines"] = double(lines);
 }
 
 BENCHMARK(LogicAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
