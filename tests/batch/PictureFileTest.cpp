@@ -237,3 +237,28 @@ TEST(PictureFormats, KnownByNameAndExtension)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StatisticsPicture, DatesUnderThePlotAndNoLegendOnRequest)
+{
+    // The example's days, read only where the dates are asked for.
+    const RegionalSeparators separators;
+    LineSeries withDays;
+    LoadStatisticsPoints(withDays, EXAMPLES_DIR "/earnings.txt", separators.decimal, LineDays::Read);
+    ASSERT_TRUE(withDays.hasDays());
+    const ChartPicture dated = StatisticsPicture(withDays, separators, true, false);
+    const ChartLayout layout = layoutPicture(dated, QSize(1280, 800));
+    ASSERT_FALSE(layout.bottomLabels.empty());
+    EXPECT_TRUE(layout.bottomLabels.front().text.contains(u"2026")) << layout.bottomLabels.front().text.toStdString();
+    EXPECT_TRUE(layout.legend.isNull());
+
+    LineSeries withoutDays;
+    LoadStatisticsPoints(withoutDays, EXAMPLES_DIR "/earnings.txt", separators.decimal);
+    EXPECT_FALSE(withoutDays.hasDays());
+    const ChartLayout plain = layoutPicture(StatisticsPicture(withoutDays, separators), QSize(1280, 800));
+    EXPECT_EQ(plain.bottomLabels.front().text, withoutDays.label(0));
+    EXPECT_FALSE(plain.legend.isNull());
+}
+
+}  // namespace
