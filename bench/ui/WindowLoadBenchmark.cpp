@@ -114,36 +114,16 @@ void LogicAlone(benchmark::State& state)
     state.counters["lines"] = double(g_lineCount);
 }
 
-void IntoTheWindow(benchmark::State& state)
+// Loads the file of `lines` lines into a fresh window for each iteration, its chart keeping every
+// point it was ever given, timed from the dialog's answer to the repainted window; `paced` ticks
+// the show-drawing box first.
+void LoadIntoFreshWindows(benchmark::State& state, std::size_t lines, bool paced)
 {
-    const QString file = QString::fromStdString(StatisticsFile().string());
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A fresh window each time: its chart keeps every point it was ever given.
-        auto form = WindowFor(file);
-        state.ResumeTiming();
-
-        form->Button1Click();
-        form->repaint();
-
-        state.PauseTiming();
-        benchmark::DoNotOptimize(form->Series1->count());
-        form.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-    state.counters["lines"] = double(g_lineCount);
-}
-
-// The load with the show-drawing box ticked, from the dialog's answer to the last point shown.
-void Paced(benchmark::State& state)
-{
-    const auto lines = std::size_t(state.range(0));
     const QString file = QString::fromStdString(StatisticsFile(lines).string());
     for (auto _ : state) {
         state.PauseTiming();
         auto form = WindowFor(file);
-        form->CheckBox1->setChecked(true);
+        form->CheckBox1->setChecked(paced);
         state.ResumeTiming();
 
         form->Button1Click();
@@ -156,6 +136,17 @@ void Paced(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["lines"] = double(lines);
+}
+
+void IntoTheWindow(benchmark::State& state)
+{
+    LoadIntoFreshWindows(state, g_lineCount, false);
+}
+
+// The load with the show-drawing box ticked, from the dialog's answer to the last point shown.
+void Paced(benchmark::State& state)
+{
+    LoadIntoFreshWindows(state, std::size_t(state.range(0)), true);
 }
 
 BENCHMARK(LogicAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
