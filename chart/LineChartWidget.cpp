@@ -102,6 +102,30 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     updateHistoryActions();
 }
 
+void LineChartWidget::resetToFresh()
+{
+    m_menu->hide();
+    hideReadout();
+    clearFocus();
+    m_series.clear();
+    m_viewport = Viewport();
+    m_history = ViewHistory();
+    endStepInput();
+    m_lastInput = StepInput::Single;
+    m_lastInputMs = 0;
+    m_separators = NumberSeparators();
+    m_title.clear();
+    m_dragButton = Qt::NoButton;
+    m_pressPoint = QPoint();
+    m_lastPoint = QPoint();
+    m_rightDragScrolls = false;
+    m_rightDragMoved = false;
+    m_rubberBand.reset();
+    m_readout.reset();
+    updateHistoryActions();
+    update();
+}
+
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
 {
     Viewport::AutoRanges ranges;
