@@ -129,8 +129,8 @@ ExportRun::ExportRun(const CommandLine& command)
     m_loading = std::make_unique<Loading>();
     m_loading->separators = ReadRegionalSeparators();
     Loading& loading = *m_loading;
-    const auto load = [&loading, file = command.file] {
-        LoadStatisticsPoints(loading.series, file, loading.separators.decimal);
+    const auto load = [&loading, file = command.file, dates = command.xLabelsAreDates] {
+        LoadStatisticsPoints(loading.series, file, loading.separators.decimal, dates ? LineDays::Read : LineDays::Skip);
     };
     try {
         loading.points = std::async(std::launch::async, load);
@@ -174,7 +174,8 @@ int ExportRun::finish()
             ThrowNotEnoughMemory(StatisticsFileText(m_command.file));
         }
         try {
-            picture = EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators), m_command.format,
+            picture = EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators, m_command.xLabelsAreDates),
+                                    m_command.format,
                                     m_command.size);
         } catch (const std::bad_alloc&) {
             ThrowNotEnoughMemory("a picture of " + std::to_string(m_command.size.width) + "x"

@@ -39,6 +39,7 @@ struct Options {
     std::optional<std::string> format;
     std::optional<std::string> from;
     std::optional<std::string> to;
+    std::optional<std::string> xLabels;
     std::vector<std::string> files;
 };
 
@@ -99,6 +100,8 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
             problem = value(options.from);
         else if (name == "to")
             problem = value(options.to);
+        else if (name == "x-labels")
+            problem = value(options.xLabels);
         else
             problem = "Unknown option '" + name + "'.";
         if (!problem.empty())
@@ -160,6 +163,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         return wrong("--size is for --export and --export-png only");
     if (options.format && !exporting)
         return wrong("--format is for --export and --export-png only");
+    if (options.xLabels && !exporting)
+        return wrong("--x-labels is for --export and --export-png only");
+    if (options.xLabels && *options.xLabels != "texts" && *options.xLabels != "dates")
+        return wrong("--x-labels takes texts or dates, not \"" + *options.xLabels + "\"");
+    command.xLabelsAreDates = options.xLabels == "dates";
     if ((options.from || options.to) && !options.summary)
         return wrong("--from and --to are for --summary only");
     for (const auto& [option, text, end] : {std::tuple{"--from", &options.from, &command.days.from},
@@ -215,6 +223,8 @@ std::string CommandLineHelp(const std::string& programName)
            "  --size <WxH>              The picture's size in pixels, from 1x1 to " + side + "x" + side + " (default "
            + std::to_string(DefaultPictureSize.width) + "x" + std::to_string(DefaultPictureSize.height) + ");\n"
            "                            for SVG and PDF the page, at 96 pixels an inch.\n"
+           "  --x-labels <texts|dates>  Under the picture's plot, the points' figure texts (the default) or their\n"
+           "                            days, on calendar ticks.\n"
            "  -h, --help                Show this help and exit.\n"
            "  --version                 Show the version and exit.\n"
            "\n"

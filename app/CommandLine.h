@@ -17,6 +17,8 @@ struct CommandLine {
     std::string out;
     PictureFormat format = PictureFormat::Png;
     PictureSize size = DefaultPictureSize;
+    // --x-labels dates: the picture's bottom axis writes the points' days, not their texts.
+    bool xLabelsAreDates = false;
     // --summary of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;

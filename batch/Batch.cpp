@@ -7,6 +7,7 @@
 #include "batch/StatisticsChart.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPalette>
 
 #include <stdexcept>
@@ -20,16 +21,16 @@ QStringList SummariseStatisticsFile(const std::filesystem::path& file, char deci
     return {FromWindows1251(texts.average), FromWindows1251(texts.total), FromWindows1251(texts.days)};
 }
 
-void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator)
+void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator, LineDays days)
 {
     // The same points as the window's load; the closing step fails, as the window's error report
     // does, for a file with no day left.
-    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
-    AppendFigurePoints(series, reduced.lines, reduced.figures, 0, FailedPoint::Throw);
+    const ReducedFile reduced = LoadReducedFile(file, decimalSeparator, 0, days);
+    AppendFigurePoints(series, reduced.lines, reduced.figures, reduced.days, 0, FailedPoint::Throw);
     FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
 }
 
-ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators)
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators, bool dateLabels)
 {
     ChartPicture picture;
     picture.series = &series;
@@ -38,6 +39,8 @@ ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparator
     picture.background = QGuiApplication::palette().color(QPalette::Button);
     // The axes scale to the points, as in a freshly opened window.
     picture.bottomRange = series.xRange();
+    if (dateLabels)
+        picture.dateLabels = DateTextsOf(QLocale::system());
     picture.leftRange = series.yRange();
     return picture;
 }

@@ -2,6 +2,7 @@
 
 #include "batch/PictureFile.h"
 #include "logic/DayOfLine.h"
+#include "logic/StatisticsLoad.h"
 #include "batch/RegionalSettings.h"
 
 #include <QStringList>
@@ -24,9 +25,11 @@ QStringList SummariseStatisticsFile(const std::filesystem::path& file, char deci
 
 // Appends the points of `file` to `series` as the window's load does. Needs no application object,
 // so it may run while one starts. Fails, throwing, wherever the window's load brings up the error
-// report, a file with no day left included.
-void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator);
+// report, a file with no day left included. The points' days are read where `days` asks.
+void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file, char decimalSeparator,
+                          LineDays days = LineDays::Skip);
 
 // The chart of `series` as a freshly opened window shows it: its title, legend and labels, with
-// `separators`, the axes scaled to the points. Needs a QGuiApplication (its palette).
-ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators);
+// `separators`, the axes scaled to the points; with `dateLabels`, the bottom axis writing the days
+// in the regional short format. Needs a QGuiApplication (its palette).
+ChartPicture StatisticsPicture(const LineSeries& series, const RegionalSeparators& separators, bool dateLabels = false);

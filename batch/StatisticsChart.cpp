@@ -43,20 +43,22 @@ private:
 
 }  // namespace
 
-void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer)
+void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer,
+                       DayNumber day)
 {
     FromWindows1251(figureText, labelBuffer);
-    series.append(static_cast<double>(series.count()), figure, labelBuffer);
+    series.append(static_cast<double>(series.count()), figure, labelBuffer, day);
 }
 
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
-                        std::size_t first, FailedPoint failed, std::size_t twoThreadPoints)
+                        std::span<const DayNumber> days, std::size_t first, FailedPoint failed, std::size_t twoThreadPoints)
 {
     const std::size_t end = lines.count();
     if (first >= end)
         return;
     try {
-        series.appendBulk(figures.subspan(first, end - first), FigureTexts(lines, first), twoThreadPoints);
+        series.appendBulk(figures.subspan(first, end - first), FigureTexts(lines, first), twoThreadPoints,
+                          days.empty() ? days : days.subspan(first, end - first));
         return;
     } catch (...) {
         if (failed == FailedPoint::Throw)
@@ -68,6 +70,8 @@ void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span
         const double figure = figures[index];
         if (std::isnan(figure))
             continue;
-        SwallowFailures([&] { AppendFigurePoint(series, figure, lines.line(index), labelBuffer); });
+        SwallowFailures([&] {
+            AppendFigurePoint(series, figure, lines.line(index), labelBuffer, days.empty() ? NoDay : days[index]);
+        });
     }
 }

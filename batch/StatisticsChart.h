@@ -17,8 +17,10 @@ QString ChartTitleText();
 
 // Appends the point the window draws for a line whose figure reads: X is the number of points the
 // series held before it, so X continues across loads; Y is the figure; the label is the figure
-// text. `labelBuffer` is reused storage, as a load converts one label per line.
-void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer);
+// text; the day is the line's, or NoDay. `labelBuffer` is reused storage, as a load converts one
+// label per line.
+void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer,
+                       DayNumber day = NoDay);
 
 // What a bulk append does with a point the chart refuses or has no memory for.
 enum class FailedPoint {
@@ -29,10 +31,11 @@ enum class FailedPoint {
 };
 
 // Appends the points of `lines` from `first` on, as AppendFigurePoint() one line at a time would,
-// for the lines whose figure in `figures` (one per line, NaN where none reads) reads and is finite.
+// for the lines whose figure in `figures` (one per line, NaN where none reads) reads and is finite,
+// each with its line's day from `days` (one per line, or none where the days were not read).
 // A load that shows no drawing hands its points over in one go: room is made once for all of them,
 // and from `twoThreadPoints` points on they are written on two threads (tests pass a small number).
 // Where there is no memory for all of them at once, FailedPoint::Skip appends as many as fit one at
 // a time.
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
-                        std::size_t first, FailedPoint failed, std::size_t twoThreadPoints = LineSeries::TwoThreadPoints);
+                        std::span<const DayNumber> days, std::size_t first, FailedPoint failed, std::size_t twoThreadPoints = LineSeries::TwoThreadPoints);

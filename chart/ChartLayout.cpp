@@ -1,5 +1,6 @@
 #include "chart/ChartLayout.h"
 
+#include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
 #include "chart/Scale.h"
 
@@ -70,13 +71,20 @@ std::vector<std::size_t> pickBottomLabels(const LineSeries& series, const ScaleM
 
 namespace {
 
-// The points' own labels under the plot, or while there are none, the bottom axis's values.
+// The points' own labels under the plot, or their days, or while there are no points, the bottom
+// axis's values.
 std::vector<AxisLabel> bottomAxisLabels(const LineSeries& series, AxisRange bottomRange, const ScaleMap& bottomMap,
                                         const QRect& plot, int chartWidthPx, const TextMetrics& text,
-                                        NumberSeparators separators)
+                                        NumberSeparators separators, const DateTexts* dates)
 {
     std::vector<AxisLabel> labels;
-    if (series.empty()) {
+    if (!series.empty() && dates != nullptr) {
+        const std::size_t exactLimit = 4 * static_cast<std::size_t>(plot.width());
+        for (DateTick& tick : pickDateTicks(series, bottomMap, plot.left(), plot.right(), *dates, text.widthPx,
+                                            exactLimit, 0, chartWidthPx)
+                                  .ticks)
+            labels.push_back({std::round(static_cast<double>(bottomMap.toPixel(series.x(tick.point)))), std::move(tick.text)});
+    } else if (series.empty()) {
         const double spacing = LabelWidthFactor * std::max(text.widthPx(formatScaleNumber(bottomRange.min, separators)),
                                                            text.widthPx(formatScaleNumber(bottomRange.max, separators)));
         labels = numericLabels(bottomRange, bottomMap, plot.width(), spacing + 2, separators);
@@ -137,7 +145,8 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
 }
 
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
-                        const TextMetrics& text, NumberSeparators separators, const QString& title)
+                        const TextMetrics& text, NumberSeparators separators, const QString& title,
+                        const DateTexts* dates)
 {
     ChartLayout layout;
     layout.size = size;
@@ -170,7 +179,7 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     layout.bottomLabelTopPx = plotBottom + 1 + TickLengthPx + LabelGapPx;
 
     layout.bottomLabels =
-        bottomAxisLabels(series, bottomRange, layout.bottomMap, layout.plot, width, text, separators);
+        bottomAxisLabels(series, bottomRange, layout.bottomMap, layout.plot, width, text, separators, dates);
     return layout;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class LineSeries;
+struct DateTexts;
 
 // Text measurement handed to the layout, so it runs without a screen: the painter's font metrics
 // in the widget, fixed widths in the tests.
@@ -73,8 +74,11 @@ struct LegendLayout {
 LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
                           NumberSeparators separators);
 
+// The bottom axis writes the points' labels, or with `dates` their days on calendar ticks
+// (pickDateTicks()).
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
-                        const TextMetrics& text, NumberSeparators separators, const QString& title);
+                        const TextMetrics& text, NumberSeparators separators, const QString& title,
+                        const DateTexts* dates = nullptr);
 
 // Where a bottom label of `widthPx` under `centrePx` starts: centred, but kept within
 // [edgeLeftPx, edgeRightPx] when it fits there, and at edgeLeftPx when it does not.

@@ -173,7 +173,8 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
 {
     static const LineSeries noPoints;
     return layoutChart(picture.series != nullptr ? *picture.series : noPoints, picture.bottomRange,
-                       picture.leftRange, size, metricsFor(picture.font, device), picture.separators, picture.title);
+                       picture.leftRange, size, metricsFor(picture.font, device), picture.separators, picture.title,
+                       picture.dateLabels ? &*picture.dateLabels : nullptr);
 }
 
 std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout)

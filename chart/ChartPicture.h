@@ -2,6 +2,7 @@
 
 #include "chart/Axis.h"
 #include "chart/ChartLayout.h"
+#include "chart/DateTicks.h"
 #include "chart/NumberText.h"
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class LineSeries;
@@ -33,6 +35,8 @@ struct ChartPicture {
     QFont font = defaultChartFont();
     QFont titleFont = defaultChartFont();
     QColor background = Qt::white;
+    // Where set, the bottom axis writes the points' days, so; else their texts.
+    std::optional<DateTexts> dateLabels;
 };
 
 // The layout of `picture` at `size` (logical pixels), its texts measured as they are drawn on

@@ -2,14 +2,16 @@
 
 #include "chart/ChartPicture.h"
 #include "chart/Readout.h"
+#include "logic/Windows1251.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QHelpEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
@@ -19,14 +21,17 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextDocument>
-#include <QToolTip>
+#include <QTransform>
 #include <QWheelEvent>
+#include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double ReadoutRingRadiusPx = 4.5;
+// Room between the readout's text and its frame.
+constexpr double ReadoutPaddingPx = 3;
 
 // A number of the accessible summary: up to 15 significant digits, the chart's decimal separator.
 QString accessibleNumber(double value, NumberSeparators separators)
@@ -96,6 +101,21 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     m_restoreAction->setShortcut(Qt::Key_Home);
     // Home acts on the focused chart only; the picture's shortcuts work anywhere in the window.
     m_restoreAction->setShortcutContext(Qt::WidgetShortcut);
+    m_menu->addSeparator();
+    QMenu* xLabels = m_menu->addMenu(QStringLiteral("Подписи оси X"));
+    auto* xLabelsGroup = new QActionGroup(this);
+    m_pointTextsAction = xLabels->addAction(QStringLiteral("Тексты точек"));
+    m_datesAction = xLabels->addAction(QStringLiteral("Даты"));
+    for (QAction* action : {m_pointTextsAction, m_datesAction}) {
+        action->setCheckable(true);
+        xLabelsGroup->addAction(action);
+    }
+    m_pointTextsAction->setChecked(true);
+    connect(xLabelsGroup, &QActionGroup::triggered, this, [this] { update(); });
+    m_visibleStatisticsAction = m_menu->addAction(QStringLiteral("Итоги видимой части"));
+    m_visibleStatisticsAction->setCheckable(true);
+    connect(m_visibleStatisticsAction, &QAction::toggled, this, [this] { update(); });
+    m_copyStatisticsAction = m_menu->addAction(QStringLiteral("Копировать итоги"), this, &LineChartWidget::copyStatistics);
     m_menu->addSeparator();
     m_clearAction = m_menu->addAction(QStringLiteral("Очистить график"), this, &LineChartWidget::clearPoints);
     addActions({m_copyAction, m_saveAction, m_backAction, m_forwardAction, m_restoreAction});
@@ -194,7 +214,57 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor)
 void LineChartWidget::clearPoints()
 {
     m_series.clear();
+    m_selection.reset();
     viewChanged();
+}
+
+void LineChartWidget::selectRange(double fromX, double toX)
+{
+    m_selection = std::pair{std::min(fromX, toX), std::max(fromX, toX)};
+    update();
+}
+
+void LineChartWidget::clearSelection()
+{
+    if (!m_selection)
+        return;
+    m_selection.reset();
+    update();
+}
+
+std::optional<RangeStatistics> LineChartWidget::shownStatistics() const
+{
+    std::optional<std::pair<std::size_t, std::size_t>> points;
+    if (m_selection) {
+        points = pointsWithin(m_series, m_selection->first, m_selection->second);
+    } else if (m_visibleStatisticsAction->isChecked()) {
+        const AxisRange range = axisRange(Axis::Bottom);
+        points = pointsWithin(m_series, range.min, range.max);
+    }
+    if (!points)
+        return std::nullopt;
+    const auto [first, last] = *points;
+    if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
+        || m_statisticsCache->clearCount != m_series.clearCount())
+        m_statisticsCache = StatisticsCache{first, last, m_series.clearCount(), statisticsOf(m_series, first, last)};
+    return m_statisticsCache->statistics;
+}
+
+QStringList LineChartWidget::statisticsText() const
+{
+    const std::optional<RangeStatistics> statistics = shownStatistics();
+    if (!statistics)
+        return {};
+    // The summary's own decimal separator: the chart's is always one that its code page holds.
+    const std::string decimal = Utf8ToWindows1251(QString(m_separators.decimal).toStdString());
+    return statisticsLines(m_series, *statistics, decimal.size() == 1 ? decimal[0] : '.', m_dateLocale);
+}
+
+void LineChartWidget::copyStatistics()
+{
+    const QStringList lines = statisticsText();
+    if (!lines.isEmpty())
+        QGuiApplication::clipboard()->setText(lines.join(u'\n') + u'\n');
 }
 
 void LineChartWidget::goBack()
@@ -253,7 +323,7 @@ void LineChartWidget::viewChanged()
         m_lastInput = StepInput::Single;
     endStepInput();
     updateHistoryActions();
-    hideReadout();
+    refreshReadout();
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
@@ -272,6 +342,24 @@ void LineChartWidget::setTitleText(const QString& text)
     update();
 }
 
+void LineChartWidget::setDateLocale(const QLocale& locale)
+{
+    m_dateLocale = locale;
+    m_dateTexts = DateTextsOf(locale);
+    update();
+}
+
+bool LineChartWidget::xLabelsAreDates() const
+{
+    return m_datesAction->isChecked();
+}
+
+void LineChartWidget::setXLabelsAreDates(bool dates)
+{
+    (dates ? m_datesAction : m_pointTextsAction)->setChecked(true);
+    update();
+}
+
 ChartPicture LineChartWidget::picture() const
 {
     ChartPicture picture;
@@ -281,6 +369,8 @@ ChartPicture LineChartWidget::picture() const
     picture.separators = m_separators;
     picture.title = m_title;
     picture.background = palette().color(QPalette::Button);
+    if (xLabelsAreDates())
+        picture.dateLabels = m_dateTexts;
     return picture;
 }
 
@@ -307,14 +397,40 @@ void LineChartWidget::copyImage()
         QGuiApplication::clipboard()->setImage(image);
 }
 
+LineChartWidget::PictureKey LineChartWidget::keyOf(const ChartPicture& shown) const
+{
+    PictureKey key;
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.bottom = shown.bottomRange;
+    key.left = shown.leftRange;
+    key.decimal = shown.separators.decimal;
+    key.group = shown.separators.group;
+    key.title = shown.title;
+    key.background = shown.background.rgba();
+    key.font = shown.font.key() + u'|' + shown.titleFont.key();
+    if (shown.dateLabels)
+        key.dateFormat = shown.dateLabels->dayMonthYear + u'|' + shown.dateLabels->locale.name() + u'|'
+                         + shown.dateLabels->monthNames.join(u',');
+    key.points = m_series.count();
+    key.clears = m_series.clearCount();
+    return key;
+}
+
 ChartLayout LineChartWidget::currentLayout() const
 {
-    return layoutPicture(picture(), size(), this);
+    const ChartPicture shown = picture();
+    const PictureKey key = keyOf(shown);
+    if (m_layoutKey != key) {
+        m_layout = layoutPicture(shown, size(), this);
+        m_layoutKey = key;
+    }
+    return m_layout;
 }
 
 QString LineChartWidget::readoutText() const
 {
-    return m_readout ? ::readoutText(m_series, *m_readout) : QString();
+    return m_readout ? ::readoutText(m_series, *m_readout, m_dateLocale) : QString();
 }
 
 QString LineChartWidget::accessibleSummary() const
@@ -331,10 +447,39 @@ void LineChartWidget::paintEvent(QPaintEvent*)
 {
     m_series.markPainted();
     const ChartPicture shown = picture();
-    const ChartLayout layout = layoutPicture(shown, size(), this);
+    const ChartLayout layout = currentLayout();
     QPainter painter(this);
-    drawChart(painter, shown, layout, devicePixelRatioF());
-    drawReadoutRing(painter, layout);
+    // The device pixels a logical one takes where this paint lands: the screen's, or an image's
+    // that render() draws the widget into.
+    const QTransform& toDevice = painter.deviceTransform();
+    const qreal ratio = toDevice.m11();
+    const bool plainScale = toDevice.type() <= QTransform::TxScale && ratio > 0 && toDevice.m22() == ratio;
+    PictureKey key = *m_layoutKey;
+    key.ratio = ratio;
+    // The picture is drawn once for each state it shows and kept: the pointer's marks, which change
+    // with every move, are drawn over the copy.
+    if (plainScale && (m_pictureKey != key || m_picture.isNull())) {
+        m_pictureKey.reset();
+        const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+        if (m_picture.size() != pixels)
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (!m_picture.isNull()) {
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+            m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+            QPainter onPicture(&m_picture);
+            drawChart(onPicture, shown, layout, ratio);
+            m_pictureKey = key;
+        }
+    }
+    if (plainScale && m_pictureKey) {
+        painter.drawImage(QPointF(0, 0), m_picture);
+    } else {
+        drawChart(painter, shown, layout, devicePixelRatioF());
+    }
+    drawSelection(painter, layout);
+    drawStatisticsBox(painter, layout);
+    drawReadout(painter, layout);
     drawRubberBand(painter);
     if (hasFocus())
         drawFocusFrame(painter);
@@ -349,21 +494,86 @@ void LineChartWidget::drawRubberBand(QPainter& painter) const
     painter.drawRect(m_rubberBand->normalized());
 }
 
-void LineChartWidget::drawReadoutRing(QPainter& painter, const ChartLayout& layout) const
+void LineChartWidget::drawReadout(QPainter& painter, const ChartLayout& layout) const
 {
     if (!m_readout || *m_readout >= m_series.count())
         return;
-    const QPointF centre(double(layout.bottomMap.toPixel(m_series.x(*m_readout))),
-                         double(layout.leftMap.toPixel(m_series.y(*m_readout))));
+    const QPointF point(double(layout.bottomMap.toPixel(m_series.x(*m_readout))),
+                        double(layout.leftMap.toPixel(m_series.y(*m_readout))));
+    const QString text = readoutText();
+    const QFontMetricsF metrics(font());
+    const QSizeF textSize(metrics.horizontalAdvance(text) + 2 * ReadoutPaddingPx + 1,
+                          metrics.height() + 2 * ReadoutPaddingPx);
+    const QRect& plot = layout.plot;
+    const ReadoutMarks marks = placeReadout(point, textSize, plot);
     painter.save();
-    painter.setClipRect(layout.plot);
+    // The guide runs down the plot; the ring is drawn whole even where its point lies on the plot's
+    // edge, over the frame.
+    painter.setClipRect(plot.adjusted(-8, -8, 8, 8));
+    painter.setPen(QPen(QColor(0, 0, 160, 110), 1));
+    painter.drawLine(QPointF(marks.guideX, plot.top()), QPointF(marks.guideX, plot.bottom()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     // A white halo under a dark ring, so it shows on the red line and on the grid alike.
     painter.setPen(QPen(Qt::white, 3.5));
-    painter.drawEllipse(centre, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
     painter.setPen(QPen(QColor(0, 0, 160), 1.5));
-    painter.drawEllipse(centre, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The text in the colours of a tooltip, on one line, inside the plot.
+    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.setBrush(palette().color(QPalette::ToolTipBase));
+    painter.drawRect(marks.textBox.adjusted(0, 0, -1, -1));
+    painter.setFont(font());
+    painter.drawText(marks.textBox.adjusted(ReadoutPaddingPx, ReadoutPaddingPx, -ReadoutPaddingPx, -ReadoutPaddingPx),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+void LineChartWidget::drawSelection(QPainter& painter, const ChartLayout& layout) const
+{
+    if (!m_selection)
+        return;
+    const QRect& plot = layout.plot;
+    const double from = std::clamp<double>(double(layout.bottomMap.toPixel(m_selection->first)), plot.left(), plot.right() + 1);
+    const double to = std::clamp<double>(double(layout.bottomMap.toPixel(m_selection->second)), plot.left(), plot.right() + 1);
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(Qt::NoPen);
+    QColor shade = palette().color(QPalette::Highlight);
+    shade.setAlpha(50);
+    painter.setBrush(shade);
+    painter.drawRect(QRectF(QPointF(std::min(from, to), plot.top()), QPointF(std::max(from, to) + 1, plot.bottom() + 1)));
+    painter.restore();
+}
+
+void LineChartWidget::drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const
+{
+    const QStringList lines = statisticsText();
+    if (lines.isEmpty())
+        return;
+    const QFontMetricsF metrics(font());
+    double width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const double lineHeight = metrics.lineSpacing();
+    const QSizeF size(width + 2 * ReadoutPaddingPx + 1, lines.size() * lineHeight + 2 * ReadoutPaddingPx);
+    const QRectF box = placeStatisticsBox(size, layout.plot, m_pointer);
+    painter.save();
+    painter.setClipRect(layout.plot);
+    QColor base = palette().color(QPalette::Base);
+    base.setAlpha(235);
+    painter.setBrush(base);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.setFont(font());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF row(box.left() + ReadoutPaddingPx, box.top() + ReadoutPaddingPx + double(i) * lineHeight,
+                         box.width() - 2 * ReadoutPaddingPx, lineHeight);
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+    }
     painter.restore();
 }
 
@@ -391,6 +601,7 @@ bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) cons
 
 void LineChartWidget::showReadout(QPointF pointer)
 {
+    m_pointer = pointer;
     const ChartLayout layout = currentLayout();
     const std::optional<std::size_t> found = ::readoutPoint(m_series, layout.bottomMap, layout.plot, pointer);
     if (!found) {
@@ -401,9 +612,6 @@ void LineChartWidget::showReadout(QPointF pointer)
         m_readout = found;
         update();
     }
-    // The label comes from a file: shown as plain text, never as markup.
-    QToolTip::showText(mapToGlobal(pointer.toPoint()), Qt::convertFromPlainText(readoutText(), Qt::WhiteSpaceNoWrap),
-                       this);
 }
 
 void LineChartWidget::hideReadout()
@@ -411,19 +619,28 @@ void LineChartWidget::hideReadout()
     if (!m_readout)
         return;
     m_readout.reset();
-    QToolTip::hideText();
     update();
+}
+
+void LineChartWidget::refreshReadout()
+{
+    if (m_pointer && m_dragButton == Qt::NoButton)
+        showReadout(*m_pointer);
+    else
+        hideReadout();
 }
 
 bool LineChartWidget::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::ToolTip:
-        // The pointer has rested: the readout appears, and then follows the pointer.
-        if (m_dragButton == Qt::NoButton)
-            showReadout(static_cast<QHelpEvent*>(event)->pos());
-        event->accept();
-        return true;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::ScreenChangeInternal:
+        // What the kept picture and layout were drawn with may have changed: both are made afresh.
+        m_pictureKey.reset();
+        m_layoutKey.reset();
+        return QWidget::event(event);
     case QEvent::NativeGesture: {
         const auto* gesture = static_cast<QNativeGestureEvent*>(event);
         // Each pinch is one step back, however many events it sends.
@@ -462,8 +679,14 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
     }
     const QPoint point = event->position().toPoint();
     const ChartLayout layout = currentLayout();
-    if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && layout.plot.contains(point)) {
+        // Shift and a left drag select the points between the press and the release.
         m_dragButton = Qt::LeftButton;
+        m_selecting = true;
+        m_selectionStartX = double(layout.bottomMap.toValue(point.x()));
+    } else if (event->button() == Qt::LeftButton && canStartDrag(layout, point)) {
+        m_dragButton = Qt::LeftButton;
+        m_selecting = false;
     } else if (event->button() == Qt::RightButton) {
         // Anywhere on the chart a right click opens the menu; only on the plot does a drag scroll.
         m_dragButton = Qt::RightButton;
@@ -481,8 +704,14 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
 
 void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    m_pointer = event->position();
     const QPoint point = event->position().toPoint();
-    if (m_dragButton == Qt::LeftButton) {
+    if (m_dragButton == Qt::LeftButton && m_selecting) {
+        const ChartLayout layout = currentLayout();
+        const int x = std::clamp(point.x(), layout.plot.left(), layout.plot.right());
+        if (x != m_pressPoint.x())
+            selectRange(m_selectionStartX, double(layout.bottomMap.toValue(x)));
+    } else if (m_dragButton == Qt::LeftButton) {
         m_rubberBand = QRect(m_pressPoint, point);
         update();
     } else if (m_dragButton == Qt::RightButton) {
@@ -501,9 +730,8 @@ void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
             }
         }
     } else {
-        // Once shown, the readout follows the pointer until it leaves every point's column.
-        if (m_readout)
-            showReadout(event->position());
+        // The readout follows every move over the plot, without waiting for the pointer to rest.
+        showReadout(event->position());
         QWidget::mouseMoveEvent(event);
     }
 }
@@ -516,9 +744,18 @@ void LineChartWidget::mouseReleaseEvent(QMouseEvent* event)
     }
     const QPoint point = event->position().toPoint();
     m_dragButton = Qt::NoButton;
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && m_selecting) {
+        m_selecting = false;
+        // A Shift click without a drag selects nothing, and like any click ends the selection.
+        if (point.x() == m_pressPoint.x())
+            clearSelection();
+    } else if (event->button() == Qt::LeftButton) {
         m_rubberBand.reset();
-        switch (classifyDrag(m_pressPoint.x(), m_pressPoint.y(), point.x(), point.y())) {
+        const DragAction action = classifyDrag(m_pressPoint.x(), m_pressPoint.y(), point.x(), point.y());
+        // A click, a press and release that neither zooms nor restores, ends the selection.
+        if (action == DragAction::None && point == m_pressPoint)
+            clearSelection();
+        switch (action) {
         case DragAction::Zoom:
             try {
                 zoomToRect(QRect(m_pressPoint, point));
@@ -597,14 +834,21 @@ void LineChartWidget::keyPressEvent(QKeyEvent* event)
             restoreAutoScale();
             break;
         case Qt::Key_Escape:
-            if (m_dragButton != Qt::LeftButton) {
+            if (m_dragButton == Qt::LeftButton) {
+                // The rubber band or the selection being drawn goes; the release that follows does
+                // nothing.
+                m_dragButton = Qt::NoButton;
+                m_rubberBand.reset();
+                if (m_selecting)
+                    m_selection.reset();
+                m_selecting = false;
+                update();
+            } else if (m_selection) {
+                clearSelection();
+            } else {
                 QWidget::keyPressEvent(event);
                 return;
             }
-            // The rubber band goes; the release that follows does nothing.
-            m_dragButton = Qt::NoButton;
-            m_rubberBand.reset();
-            update();
             break;
         default:
             QWidget::keyPressEvent(event);
@@ -628,6 +872,7 @@ void LineChartWidget::contextMenuEvent(QContextMenuEvent* event)
 void LineChartWidget::showContextMenu(QPoint globalPosition)
 {
     hideReadout();
+    m_copyStatisticsAction->setEnabled(!statisticsText().isEmpty());
     m_menu->popup(globalPosition);
 }
 
@@ -645,6 +890,7 @@ void LineChartWidget::focusOutEvent(QFocusEvent* event)
 
 void LineChartWidget::leaveEvent(QEvent* event)
 {
+    m_pointer.reset();
     hideReadout();
     QWidget::leaveEvent(event);
 }

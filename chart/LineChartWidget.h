@@ -3,16 +3,20 @@
 #include "chart/Axis.h"
 #include "chart/ChartLayout.h"
 #include "chart/ChartPicture.h"
+#include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
+#include "chart/RangeStatistics.h"
 #include "chart/ViewHistory.h"
 #include "chart/Viewport.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstddef>
@@ -72,6 +76,14 @@ public:
     NumberSeparators numberSeparators() const { return m_separators; }
     void setTitleText(const QString& text);
     QString titleText() const { return m_title; }
+    // The regional settings the chart writes days in (the readout, the date axis): the C locale's
+    // until told otherwise.
+    void setDateLocale(const QLocale& locale);
+    QLocale dateLocale() const { return m_dateLocale; }
+    // Whether the bottom axis writes the points' days («Даты» under «Подписи оси X») rather than
+    // their texts («Тексты точек», the start).
+    bool xLabelsAreDates() const;
+    void setXLabelsAreDates(bool dates);
 
     // What the chart shows now, without the pointer's marks: drawn by paintEvent, and by anything
     // that wants the same picture at another size or on another device.
@@ -83,9 +95,20 @@ public:
     ChartLayout currentLayout() const;
     QRect plotArea() const { return currentLayout().plot; }
 
-    // The point the readout names now (ring and tooltip), if any, and its text.
+    // The point the readout names now (guide, ring and text), if any, and its text.
     std::optional<std::size_t> readoutPoint() const { return m_readout; }
     QString readoutText() const;
+    // The stretch of X selected with Shift and a left drag, if any: it stays until Escape, a click,
+    // another selection or «Очистить график».
+    std::optional<std::pair<double, double>> selection() const { return m_selection; }
+    void selectRange(double fromX, double toX);
+    void clearSelection();
+    // What the statistics box shows now, one line each: the selected points' statistics, else with
+    // «Итоги видимой части» ticked those of the points in view; empty when there is no box.
+    QStringList statisticsText() const;
+    // Puts statisticsText() on the clipboard, a line each.
+    void copyStatistics();
+
     // The chart's context menu and its entries, for the window to extend.
     QMenu* contextMenu() const { return m_menu; }
     QAction* copyImageAction() const { return m_copyAction; }
@@ -94,6 +117,10 @@ public:
     QAction* backAction() const { return m_backAction; }
     QAction* forwardAction() const { return m_forwardAction; }
     QAction* clearAction() const { return m_clearAction; }
+    QAction* visibleStatisticsAction() const { return m_visibleStatisticsAction; }
+    QAction* copyStatisticsAction() const { return m_copyStatisticsAction; }
+    QAction* pointTextsAction() const { return m_pointTextsAction; }
+    QAction* datesAction() const { return m_datesAction; }
     // What the chart tells assistive technology: the number of points and the visible ranges.
     QString accessibleSummary() const;
 
@@ -130,12 +157,37 @@ protected:
 private:
     Viewport::AutoRanges automaticRanges() const;
     void drawRubberBand(QPainter& painter) const;
-    void drawReadoutRing(QPainter& painter, const ChartLayout& layout) const;
+    void drawReadout(QPainter& painter, const ChartLayout& layout) const;
+    void drawSelection(QPainter& painter, const ChartLayout& layout) const;
+    void drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const;
+    // The statistics the box shows now, if any, worked out again only when their points change.
+    std::optional<RangeStatistics> shownStatistics() const;
+    // Everything the picture without the pointer's marks is made of. The points are only ever
+    // appended or all cleared, so their number and the clears stand for them. Equal keys give the
+    // same layout and the same pixels, so a move of the pointer redraws only the marks.
+    struct PictureKey {
+        QSize size;
+        qreal ratio = 1;
+        AxisRange bottom;
+        AxisRange left;
+        QChar decimal;
+        QChar group;
+        QString title;
+        QRgb background = 0;
+        QString font;
+        QString dateFormat;  // Empty while the bottom axis writes the points' texts.
+        std::size_t points = 0;
+        std::uint64_t clears = 0;
+        friend bool operator==(const PictureKey&, const PictureKey&) = default;
+    };
+    PictureKey keyOf(const ChartPicture& picture) const;
     void drawFocusFrame(QPainter& painter);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
     void showReadout(QPointF pointer);
     void hideReadout();
+    // After the view has changed under a pointer that stays: the readout names what is now there.
+    void refreshReadout();
     // After any change of what the axes show: the readout no longer stands on its point, and
     // assistive technology hears of the new ranges.
     void viewChanged();
@@ -163,6 +215,8 @@ private:
     std::int64_t m_lastInputMs = 0;
     NumberSeparators m_separators;
     QString m_title;
+    QLocale m_dateLocale = QLocale::c();
+    DateTexts m_dateTexts;
     Qt::MouseButton m_dragButton = Qt::NoButton;
     QPoint m_pressPoint;
     QPoint m_lastPoint;
@@ -170,7 +224,24 @@ private:
     bool m_rightDragScrolls = false;
     bool m_rightDragMoved = false;
     std::optional<QRect> m_rubberBand;
+    // A Shift + left drag selects instead of zooming; where it started, in X.
+    bool m_selecting = false;
+    double m_selectionStartX = 0;
+    std::optional<std::pair<double, double>> m_selection;
+    struct StatisticsCache {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::uint64_t clearCount = 0;
+        RangeStatistics statistics;
+    };
+    mutable std::optional<StatisticsCache> m_statisticsCache;
+    mutable std::optional<PictureKey> m_layoutKey;
+    mutable ChartLayout m_layout;
+    std::optional<PictureKey> m_pictureKey;
+    QImage m_picture;
     std::optional<std::size_t> m_readout;
+    // Where the pointer is over the chart, while it is.
+    std::optional<QPointF> m_pointer;
     QMenu* m_menu = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_saveAction = nullptr;
@@ -178,4 +249,8 @@ private:
     QAction* m_backAction = nullptr;
     QAction* m_forwardAction = nullptr;
     QAction* m_clearAction = nullptr;
+    QAction* m_visibleStatisticsAction = nullptr;
+    QAction* m_copyStatisticsAction = nullptr;
+    QAction* m_pointTextsAction = nullptr;
+    QAction* m_datesAction = nullptr;
 };

@@ -57,17 +57,17 @@ void WriteKeptText(char* into, const KeptText& kept)
 
 }  // namespace
 
-void LineSeries::append(double x, double y, QStringView label)
+void LineSeries::append(double x, double y, QStringView label, DayNumber day)
 {
     const KeptText kept = KeepText(label);
-    appendPoint(x, y, kept.bytes, [&](char* into) -> LabelBytes {
+    appendPoint(x, y, day, kept.bytes, [&](char* into) -> LabelBytes {
         WriteKeptText(into, kept);
         return {kept.bytes, kept.wide};
     });
 }
 
 template<typename WriteLabel>
-void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel)
+void LineSeries::appendPoint(double x, double y, DayNumber day, std::size_t labelRoom, WriteLabel writeLabel)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         throw ChartError("A chart point must have finite X and Y values");
@@ -77,10 +77,11 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
         throw ChartError("Chart points must be added in ascending X order");
     const bool xStaysIndex = m_xIsIndex && x == static_cast<double>(index);
     const bool labelBlockStarts = index % LabelBlockSize == 0;
+    const bool keepsDay = day != NoDay || !m_day.empty();
 
     // Room first in every array, then the writes, which cannot fail: a failed allocation leaves
     // the arrays in step and the series as it was. The first X that is not its index brings the
-    // X of every earlier point into the array.
+    // X of every earlier point into the array, and the first day a NoDay for every earlier point.
     m_labelBytes.reserveForAppending(labelRoom);
     m_labelEnd.reserveForAppending(1);
     if (labelBlockStarts)
@@ -88,6 +89,8 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
     if (!xStaysIndex)
         m_x.reserveForAppending(m_xIsIndex ? index + 1 : 1);
     m_y.reserveForAppending(1);
+    if (keepsDay)
+        m_day.reserveForAppending(m_day.empty() ? index + 1 : 1);
     makeRoomInSummaries(index);
 
     if (labelBlockStarts)
@@ -104,6 +107,11 @@ void LineSeries::appendPoint(double x, double y, std::size_t labelRoom, WriteLab
         m_xIsIndex = false;
     }
     m_y.push_back(y);
+    if (keepsDay) {
+        while (m_day.size() < index)
+            m_day.push_back(NoDay);
+        m_day.push_back(day);
+    }
 
     if (index == 0) {
         m_xRange = {x, x};
@@ -126,6 +134,8 @@ void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
     if (!m_xIsIndex)
         m_x.reserve(total);
     m_y.reserve(total);
+    if (!m_day.empty())
+        m_day.reserve(total);
     // Each level of min/max blocks summarises a sixteenth of the level below.
     std::size_t levels = 0;
     for (std::size_t blocks = total / SummaryBlockSize; blocks != 0; blocks /= SummaryBlockSize)
@@ -144,7 +154,7 @@ void LineSeries::BulkPart::writeText(double y, QStringView text)
     endPoint(y, kept.bytes, kept.wide);
 }
 
-void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoints,
+void LineSeries::appendBulk(std::span<const double> ys, std::span<const DayNumber> days, std::size_t twoThreadPoints,
                             const std::function<std::size_t(std::size_t, std::size_t)>& textBytes,
                             const std::function<void(BulkPart&, QString&)>& write)
 {
@@ -152,6 +162,8 @@ void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoi
     // points would cost the bulk append the array it saves.
     if (!m_xIsIndex)
         throw ChartError("Points can be added in bulk only while every X is its point's index");
+    if (!days.empty() && days.size() != ys.size())
+        throw ChartError("A bulk append must have a day for every item or none");
     const auto hasPoint = [](double y) { return std::isfinite(y); };
     const std::size_t first = count();
     const std::size_t points = static_cast<std::size_t>(std::count_if(ys.begin(), ys.end(), hasPoint));
@@ -178,9 +190,19 @@ void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoi
     const std::size_t labelBytes = firstPartBytes + (split == end ? 0 : 2 * textBytes(splitItem, ys.size()));
 
     // Room in every array first, then their sizes, which cannot fail: the parts write into them.
+    // The first days bring a NoDay for every earlier point.
+    const bool keepsDays = !days.empty() || !m_day.empty();
+    const bool daysWereKept = !m_day.empty();
+    if (keepsDays)
+        m_day.reserve(end);
     reserve(points, labelBytes);
     const std::size_t labelBase = m_labelBytes.size();
     m_y.appendUninitialised(points);
+    if (keepsDays) {
+        while (m_day.size() < first)
+            m_day.push_back(NoDay);
+        m_day.appendUninitialised(points);
+    }
     m_labelEnd.appendUninitialised(points);
     m_labelBlockStart.appendUninitialised((end + LabelBlockSize - 1) / LabelBlockSize
                                           - (first + LabelBlockSize - 1) / LabelBlockSize);
@@ -194,6 +216,7 @@ void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoi
         part.m_labelEnds = m_labelEnd.data();
         part.m_blockStarts = m_labelBlockStart.data();
         part.m_ys = m_y.data();
+        part.m_days = keepsDays ? m_day.data() : nullptr;
         part.m_firstItem = i == 0 ? 0 : splitItem;
         part.m_endItem = i == 0 ? splitItem : ys.size();
         part.m_next = i == 0 ? first : split;
@@ -234,11 +257,11 @@ void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoi
 
     for (std::size_t i = 0; i < partCount; ++i) {
         if (failures[i]) {
-            takeBack(first);
+            takeBack(first, daysWereKept);
             std::rethrow_exception(failures[i]);
         }
         if (parts[i].m_next != parts[i].m_end) {
-            takeBack(first);
+            takeBack(first, daysWereKept);
             throw ChartError("A part of the chart's points was not written");
         }
     }
@@ -246,7 +269,7 @@ void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoi
     try {
         summariseUpTo(end);
     } catch (...) {
-        takeBack(first);
+        takeBack(first, daysWereKept);
         throw;
     }
     if (first == 0) {
@@ -261,9 +284,10 @@ void LineSeries::appendBulk(std::span<const double> ys, std::size_t twoThreadPoi
     askForRepaint();
 }
 
-void LineSeries::takeBack(std::size_t count)
+void LineSeries::takeBack(std::size_t count, bool daysWereKept)
 {
     m_y.truncate(count);
+    m_day.truncate(daysWereKept ? count : 0);
     m_labelEnd.truncate(count);
     if (!m_xIsIndex)
         m_x.truncate(count);
@@ -286,6 +310,7 @@ void LineSeries::clear()
     // every array again before it writes, and its X is 0 again.
     m_x = {};
     m_y = {};
+    m_day = {};
     m_labelBytes = {};
     m_labelEnd = {};
     m_labelBlockStart = {};
@@ -293,6 +318,7 @@ void LineSeries::clear()
     m_xRange = {};
     m_yRange = {};
     m_xIsIndex = true;
+    ++m_clearCount;
     if (m_repaint) {
         m_repaintRequested = true;
         m_repaint();

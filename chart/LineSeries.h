@@ -3,6 +3,7 @@
 #include "chart/Axis.h"
 #include "chart/ChartError.h"
 #include "chart/ScaleMap.h"
+#include "logic/DayOfLine.h"
 #include "memory/HugePageArray.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -34,12 +36,13 @@ concept BulkLabels = requires(const Labels& labels, std::size_t item, QString& s
     { labels.textBytes(item, item) } -> std::convertible_to<std::size_t>;
 };
 
-// The points of the chart's one line: X, Y and a label each, in the order added. Points are only
+// The points of the chart's one line: X, Y, a label and maybe a day each, in the order added. Points are only
 // ever appended, never changed; clear() removes them all at once. X must not decrease, which lets the chart find the
 // visible points by binary search. A series can hold millions of points, so they are kept lean: X is
 // stored only once some X differs from its point's index, and labels share one byte buffer, a label
 // whose characters all lie in Latin-1 taking a byte a character, any other two. A label keeps at
-// most its first MaxLabelLength characters.
+// most its first MaxLabelLength characters. Days take four bytes a point, and nothing until some
+// point has one.
 class LineSeries {
 public:
     // Far more than any axis or legend can show.
@@ -58,24 +61,27 @@ public:
     LineSeries(const LineSeries&) = delete;
     LineSeries& operator=(const LineSeries&) = delete;
 
-    // Appends a point and asks the owner to repaint; nothing is laid out or scanned.
-    // Throws ChartError, keeping the series as it was, when X or Y is not finite or X is below the
-    // last X.
-    void append(double x, double y, QStringView label);
+    // Appends a point, with its day or NoDay, and asks the owner to repaint; nothing is laid out or
+    // scanned. Throws ChartError, keeping the series as it was, when X or Y is not finite or X is
+    // below the last X.
+    void append(double x, double y, QStringView label, DayNumber day = NoDay);
 
-    // Appends a point for each item of `ys` whose Y is finite, labelled from `labels`, as
-    // append(count(), y, label) would item after item; an item whose Y is not finite (a line that
+    // Appends a point for each item of `ys` whose Y is finite, labelled from `labels` and with the
+    // item's day from `days` (as many as `ys`, or none for no days), as append(count(), y, label, day)
+    // would item after item; an item whose Y is not finite (a line that
     // has no figure) gives no point. Room is made once for all of them, and from `twoThreadPoints`
     // points on they are written on two threads, so that a load of millions hands them over on two
     // cores. Throws ChartError, leaving the series exactly as it was, when some X is not its
     // point's index (the points would not continue from the last X) or a label breaks the promises
     // of BulkLabels; std::bad_alloc and whatever `labels` throws leave it as it was too.
     template<BulkLabels Labels>
-    void appendBulk(std::span<const double> ys, const Labels& labels, std::size_t twoThreadPoints = TwoThreadPoints)
+    void appendBulk(std::span<const double> ys, const Labels& labels, std::size_t twoThreadPoints = TwoThreadPoints,
+                    std::span<const DayNumber> days = {})
     {
         appendBulk(
-            ys, twoThreadPoints, [&](std::size_t from, std::size_t to) -> std::size_t { return labels.textBytes(from, to); },
-            [&](BulkPart& part, QString& scratch) { part.write(ys, labels, scratch); });
+            ys, days, twoThreadPoints,
+            [&](std::size_t from, std::size_t to) -> std::size_t { return labels.textBytes(from, to); },
+            [&](BulkPart& part, QString& scratch) { part.write(ys, days, labels, scratch); });
     }
 
     // Removes every point, handing their memory back, and asks the owner to repaint. Nothing is
@@ -92,7 +98,20 @@ public:
     bool xIsIndex() const { return m_xIsIndex; }
     double x(std::size_t index) const { return m_xIsIndex ? static_cast<double>(index) : m_x[index]; }
     double y(std::size_t index) const { return m_y[index]; }
+    std::span<const double> yValues() const { return {m_y.data(), m_y.size()}; }
     QString label(std::size_t index) const;
+    // The point's day, if it has one.
+    std::optional<DayNumber> day(std::size_t index) const
+    {
+        if (m_day.empty() || m_day[index] == NoDay)
+            return std::nullopt;
+        return m_day[index];
+    }
+    // Whether some point has a day.
+    bool hasDays() const { return !m_day.empty(); }
+    // How many times the series has been cleared: the points at an index are the same ones for as
+    // long as this stays.
+    std::uint64_t clearCount() const { return m_clearCount; }
 
     // The smallest and largest X and Y present; {0, 0} while empty. Kept as points arrive.
     AxisRange xRange() const { return m_xRange; }
@@ -161,12 +180,14 @@ private:
     public:
         // Writes the points of the part's items, in order.
         template<typename Labels>
-        void write(std::span<const double> ys, const Labels& labels, QString& scratch)
+        void write(std::span<const double> ys, std::span<const DayNumber> days, const Labels& labels, QString& scratch)
         {
             for (std::size_t item = m_firstItem; item < m_endItem; ++item) {
                 const double y = ys[item];
                 if (!std::isfinite(y))
                     continue;
+                if (m_days != nullptr && m_next < m_end)
+                    m_days[m_next] = days.empty() ? NoDay : days[item];
                 const std::string_view bytes = labels.bytes(item);
                 const std::size_t length = std::min(bytes.size(), MaxLabelLength);
                 if (CopyAscii(startPoint(length), bytes.data(), length))
@@ -205,6 +226,7 @@ private:
         std::uint32_t* m_labelEnds = nullptr;
         std::size_t* m_blockStarts = nullptr;
         double* m_ys = nullptr;
+        DayNumber* m_days = nullptr;  // Null while no point has a day.
         // The items of the bulk append this part writes the points of.
         std::size_t m_firstItem = 0;
         std::size_t m_endItem = 0;
@@ -218,7 +240,7 @@ private:
         double m_yMax = -INFINITY;
     };
     // The bulk append, but for the calls into its label source. Each part is written by `write`.
-    void appendBulk(std::span<const double> ys, std::size_t twoThreadPoints,
+    void appendBulk(std::span<const double> ys, std::span<const DayNumber> days, std::size_t twoThreadPoints,
                     const std::function<std::size_t(std::size_t, std::size_t)>& textBytes,
                     const std::function<void(BulkPart&, QString&)>& write);
     // Makes room for `points` more points with `labelBytes` bytes of labels in all, so that the
@@ -232,7 +254,7 @@ private:
     // Appends a point once every array has room, its label bytes among them `labelRoom` more:
     // `writeLabel` writes the label there and says what it wrote.
     template<typename WriteLabel>
-    void appendPoint(double x, double y, std::size_t labelRoom, WriteLabel writeLabel);
+    void appendPoint(double x, double y, DayNumber day, std::size_t labelRoom, WriteLabel writeLabel);
     void makeRoomInSummaries(std::size_t index);
     void addToSummaries(std::size_t index);
     // The smallest and largest Y of block `block` of level `level`: of its 16 points on level 0, of
@@ -244,14 +266,16 @@ private:
     // Throws std::bad_alloc when there is no memory, leaving empty levels behind.
     void summariseUpTo(std::size_t end);
     // Takes the series back to its first `count` points after a bulk append that did not finish,
-    // before its ranges were widened.
-    void takeBack(std::size_t count);
+    // before its ranges were widened; the days go too unless they were kept before it.
+    void takeBack(std::size_t count, bool daysWereKept);
 
     std::function<void()> m_repaint;
     bool m_repaintRequested = false;
+    std::uint64_t m_clearCount = 0;
     // Huge pages for millions of points, moved by the kernel rather than copied as they grow.
     HugePageArray<double> m_x;  // Empty while every X is its index.
     HugePageArray<double> m_y;
+    HugePageArray<DayNumber> m_day;  // Empty until some point has a day; then one per point.
     // The labels' characters, one after the other: Latin-1 bytes, or UTF-16 code units in the
     // machine's byte order for a label marked wide.
     HugePageArray<char> m_labelBytes;

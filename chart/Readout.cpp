@@ -1,5 +1,6 @@
 #include "chart/Readout.h"
 
+#include "chart/DayText.h"
 #include "chart/LineSeries.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace {
 
 constexpr qsizetype LongestLabelShown = 80;
 
-// The point nearest the value `x`: the index itself when X is the index, else a binary search.
+// The point nearest the value at `pixel`: the index itself when X is the index, else a binary search.
 std::size_t nearestByX(const LineSeries& series, const ScaleMap& bottomMap, long double pixel)
 {
     const std::size_t n = series.count();
@@ -30,27 +31,60 @@ std::size_t nearestByX(const LineSeries& series, const ScaleMap& bottomMap, long
 }
 
 std::optional<std::size_t> readoutPoint(const LineSeries& series, const ScaleMap& bottomMap, const QRect& plot,
-                                        QPointF pointer, double reachPx)
+                                        QPointF pointer)
 {
     // The plot's pixels run from left() to right() and top() to bottom(), edges included.
     const bool onPlot = pointer.x() >= plot.left() && pointer.x() <= plot.right() && pointer.y() >= plot.top()
                         && pointer.y() <= plot.bottom();
     if (series.empty() || !onPlot)
         return std::nullopt;
-    const std::size_t index = nearestByX(series, bottomMap, pointer.x());
-    // X is the index itself where that holds: nothing is read from the points' arrays, so the cost is
-    // the same at any number of points.
-    const double x = series.xIsIndex() ? static_cast<double>(index) : series.x(index);
-    const long double column = bottomMap.toPixel(x);
-    if (!(std::fabs(column - pointer.x()) <= reachPx) || column < plot.left() || column > plot.right())
+    const std::size_t n = series.count();
+    const auto column = [&](std::size_t index) { return bottomMap.toPixel(series.x(index)); };
+    std::size_t index = nearestByX(series, bottomMap, pointer.x());
+    // The nearest point may stand just off the plot, beside the pointer at the plot's edge; then the
+    // nearest on it is the first one inside that edge, if any point stands on the plot at all.
+    if (column(index) < plot.left()) {
+        index = series.firstPointAtOrBeyond(bottomMap, index, n, plot.left());
+        if (index == n)
+            return std::nullopt;
+    } else if (column(index) > plot.right()) {
+        const std::size_t beyond = series.firstPointAtOrBeyond(bottomMap, 0, index + 1, std::nextafter(plot.right(), INFINITY));
+        if (beyond == 0)
+            return std::nullopt;
+        index = beyond - 1;
+    }
+    if (!(column(index) >= plot.left() && column(index) <= plot.right()))
         return std::nullopt;
     return index;
 }
 
-QString readoutText(const LineSeries& series, std::size_t index)
+QString readoutText(const LineSeries& series, std::size_t index, const QLocale& dates)
 {
     QString label = series.label(index);
     if (label.size() > LongestLabelShown)
         label = label.left(LongestLabelShown - 1) + u'…';
+    if (const std::optional<DayNumber> day = series.day(index))
+        return QStringLiteral("Точка %1, %2: %3").arg(index + 1).arg(ShortDayText(*day, dates), label);
     return QStringLiteral("Точка %1: %2").arg(index + 1).arg(label);
+}
+
+ReadoutMarks placeReadout(QPointF point, QSizeF textSize, const QRect& plot)
+{
+    ReadoutMarks marks;
+    marks.guideX = point.x();
+    marks.ring = point;
+    const double left = plot.left();
+    const double right = plot.right() + 1.0;
+    const double top = plot.top();
+    const double bottom = plot.bottom() + 1.0;
+    const double width = std::min(textSize.width(), right - left);
+    const double height = std::min(textSize.height(), bottom - top);
+    double x = point.x() + ReadoutTextGapPx;
+    if (x + width > right)
+        x = point.x() - ReadoutTextGapPx - width;
+    x = std::clamp(x, left, right - width);
+    // Level with the point, a little above it so that the line leaving it stays in view.
+    const double y = std::clamp(point.y() - height - ReadoutTextGapPx / 2, top, bottom - height);
+    marks.textBox = QRectF(x, y, width, height);
+    return marks;
 }

@@ -2,8 +2,11 @@
 
 #include "chart/ScaleMap.h"
 
+#include <QLocale>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include <cstddef>
@@ -11,16 +14,25 @@
 
 class LineSeries;
 
-// How far, in pixels along X, the pointer may stand from a drawn point's column for the readout to
-// name that point.
-inline constexpr double ReadoutReachPx = 4;
-
-// The point the readout names for the pointer at `pointer`: the one nearest along X, if the pointer
-// is on the plot `plot` and within `reachPx` of that point's column, which lies on the plot. When
+// The point the readout names for the pointer at `pointer`: anywhere on the plot `plot`, the point
+// nearest the pointer along X among those whose column lies on the plot, whatever the height. When
 // every X is its point's index the point is found in constant time, at any number of points;
 // otherwise by binary search.
 std::optional<std::size_t> readoutPoint(const LineSeries& series, const ScaleMap& bottomMap, const QRect& plot,
-                                        QPointF pointer, double reachPx = ReadoutReachPx);
+                                        QPointF pointer);
 
-// The readout's text: «Точка N: label», N counted from 1. A very long label is cut short.
-QString readoutText(const LineSeries& series, std::size_t index);
+// The readout's text: «Точка N, day: label», N counted from 1 and the day in the short date format
+// of `dates`; «Точка N: label» for a point without a day. A very long label is cut short.
+QString readoutText(const LineSeries& series, std::size_t index, const QLocale& dates);
+
+// Where the readout's marks go for a point drawn at `point`: a guide down the plot through its
+// column, the ring on it, and a text box of `textSize` beside it, right of the point where it fits
+// and else left of it, as high as the point, and wholly inside the plot however the point lies.
+struct ReadoutMarks {
+    double guideX = 0;
+    QPointF ring;
+    QRectF textBox;
+};
+inline constexpr double ReadoutRingRadiusPx = 4.5;
+inline constexpr double ReadoutTextGapPx = 8;
+ReadoutMarks placeReadout(QPointF point, QSizeF textSize, const QRect& plot);

@@ -10,6 +10,8 @@
 
 // A day as a count of days from 1 January 1970, so that days compare and subtract.
 using DayNumber = std::int32_t;
+// Stands for "no day" where a day is kept for every line: far from any day of the years 1000 to 9999.
+inline constexpr DayNumber NoDay = std::numeric_limits<DayNumber>::min();
 
 // The days of a range, both ends included; every day where nothing limits it.
 struct DayRange {

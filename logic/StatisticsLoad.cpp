@@ -29,6 +29,7 @@ struct Chunk {
     const char* linesTo = nullptr;
     HugePageArray<WorkingLines::Span> spans;
     HugePageArray<double> figures;
+    HugePageArray<DayNumber> days;
     std::exception_ptr failure;
 };
 
@@ -87,20 +88,25 @@ struct LinesWithin {
 };
 
 // Reduces the lines of `chunk` that `keep` keeps in place by the record rule; unless a line is left
-// empty, appends its span and its figure (NaN for none) to the chunk's arrays.
+// empty, appends its span and its figure (NaN for none) to the chunk's arrays, and where `days` asks,
+// its day, read before the record rule drops it.
 template<typename KeepLine>
-void ReduceLines(char* text, Chunk& chunk, char decimalSeparator, const KeepLine& keep)
+void ReduceLines(char* text, Chunk& chunk, char decimalSeparator, LineDays days, const KeepLine& keep)
 {
     // The arrays grow on this thread's own stack: had they grown inside the chunks, side by side
     // with the next chunk's, the cores would take their shared cache lines from each other on
     // every line.
     HugePageArray<WorkingLines::Span> spans;
     HugePageArray<double> figures;
+    HugePageArray<DayNumber> lineDays;
     spans.reserve(WorkingLines::expectedLineCount(static_cast<std::size_t>(chunk.linesTo - chunk.linesFrom)));
     figures.reserve(spans.capacity());
+    if (days == LineDays::Read)
+        lineDays.reserve(spans.capacity());
     SplitLines(chunk.linesFrom, chunk.linesTo, [&](const char* start, std::size_t length) {
         if (!keep(std::string_view(start, length)))
             return;
+        const DayNumber day = days == LineDays::Read ? DayOfLine(std::string_view(start, length)).value_or(NoDay) : NoDay;
         const auto offset = static_cast<std::size_t>(start - text);
         const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
         if (reduced.length == 0)
@@ -109,9 +115,12 @@ void ReduceLines(char* text, Chunk& chunk, char decimalSeparator, const KeepLine
             = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
         spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
         figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
+        if (days == LineDays::Read)
+            lineDays.push_back(day);
     });
     chunk.spans = std::move(spans);
     chunk.figures = std::move(figures);
+    chunk.days = std::move(lineDays);
 }
 
 // The chunks of a text of `size` bytes: `chunkBytes` each, the last one the rest.
@@ -151,7 +160,7 @@ const char* ShareOutLines(const char* text, std::vector<Chunk>& chunks)
 }
 
 // The first chunk's arrays become the whole file's; the others' are appended in order.
-ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Chunk>& chunks)
+ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Chunk>& chunks, LineDays days)
 {
     std::size_t count = 0;
     for (const Chunk& chunk : chunks)
@@ -159,11 +168,17 @@ ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Ch
     ReducedFile result;
     HugePageArray<WorkingLines::Span> spans = std::move(chunks.front().spans);
     result.figures = std::move(chunks.front().figures);
+    result.days = std::move(chunks.front().days);
+    const bool withDays = days == LineDays::Read;
     spans.reserve(count);
     result.figures.reserve(count);
+    if (withDays)
+        result.days.reserve(count);
     for (std::size_t i = 1; i < chunks.size(); ++i) {
         spans.append(chunks[i].spans.data(), chunks[i].spans.size());
         result.figures.append(chunks[i].figures.data(), chunks[i].figures.size());
+        if (withDays)
+            result.days.append(chunks[i].days.data(), chunks[i].days.size());
     }
     result.lines = WorkingLines(std::move(text), textSize, std::move(spans));
     return result;
@@ -171,7 +186,7 @@ ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Ch
 
 template<typename KeepLine>
 ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes,
-                          const KeepLine& keep)
+                          LineDays days, const KeepLine& keep)
 {
     const StatisticsFile file(path);
     if (chunkBytes == 0)
@@ -188,21 +203,22 @@ ReducedFile LoadKeptLines(const std::filesystem::path& path, char decimalSeparat
     });
     file.checkNothingAfter();
     const char* const end = ShareOutLines(text, chunks);
-    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator, keep); });
-    return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks);
+    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator, days, keep); });
+    return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks, days);
 }
 
 }  // namespace
 
-ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes)
+ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSeparator, std::size_t chunkBytes,
+                            LineDays days)
 {
-    return LoadKeptLines(path, decimalSeparator, chunkBytes, EveryLine{});
+    return LoadKeptLines(path, decimalSeparator, chunkBytes, days, EveryLine{});
 }
 
 ReducedFile LoadReducedFileWithin(const std::filesystem::path& path, DayRange days, char decimalSeparator,
                                   std::size_t chunkBytes)
 {
-    return LoadKeptLines(path, decimalSeparator, chunkBytes, LinesWithin{days});
+    return LoadKeptLines(path, decimalSeparator, chunkBytes, LineDays::Skip, LinesWithin{days});
 }
 
 LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figures, char decimalSeparator)

@@ -14,10 +14,12 @@
 // A statistics file read whole: every line reduced to its figure text by the record rule, the
 // blank ones left out (after the record rule a line is blank exactly when it is empty), and every
 // line's figure read once, in the lines' order. A figure is NaN where the line's figure text is no
-// number: ReadFigure never gives NaN, so nothing else reads as that.
+// number: ReadFigure never gives NaN, so nothing else reads as that. Where the load was asked for
+// them, `days` holds every line's day (DayOfLine(), NoDay where it has none); else it is empty.
 struct ReducedFile {
     WorkingLines lines;
     HugePageArray<double> figures;
+    HugePageArray<DayNumber> days;
 
     std::optional<double> figure(std::size_t index) const
     {
@@ -31,8 +33,11 @@ struct ReducedFile {
 // reads every figure. A large file is cut into chunks of about `chunkBytes` (0: one chunk per
 // processor, none under 16 MiB), read and reduced on as many threads as there are processors; the
 // result is the same byte for byte whatever the chunks. A failure on any thread reaches the
-// caller, and nothing is returned.
-ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0);
+// caller, and nothing is returned. The lines' days are read only where `days` asks for them: the
+// summary has no use for them.
+enum class LineDays { Skip, Read };
+ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0,
+                            LineDays days = LineDays::Skip);
 
 // The load of the lines whose day (DayOfLine()) lies in `days`, exactly as LoadReducedFile() loads a
 // file holding just those lines: a line without a day is left out.

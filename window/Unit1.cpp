@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -477,6 +478,7 @@ void TForm1::readRegionalSettings()
     const RegionalSeparators separators = ReadRegionalSeparators();
     m_decimalSeparator = separators.decimal;
     Chart1->setNumberSeparators(separators.chart.decimal, separators.chart.group);
+    Chart1->setDateLocale(QLocale::system());
 }
 
 void TForm1::showErrorReport(const QString& text)
@@ -540,7 +542,7 @@ void TForm1::loadStatistics(const std::filesystem::path& file)
     // The whole file is read with the separator of this moment, and its summary is worded with it:
     // a change of the regional settings during a paced load applies from the next load.
     const char decimalSeparator = m_decimalSeparator;
-    ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
+    ReducedFile reduced = LoadReducedFile(file, decimalSeparator, 0, LineDays::Read);
     data = std::move(reduced.lines);
 
     // With the box ticked the points are handed to the chart one line at a time, so that the user
@@ -555,7 +557,7 @@ void TForm1::loadStatistics(const std::filesystem::path& file)
             // them, adds the figures up on another thread beside the points.
             closing = std::async(std::launch::async | std::launch::deferred,
                                  [&] { return FinishLoad(data, reduced.figures, decimalSeparator); });
-            AppendFigurePoints(*Series1, data, reduced.figures, index, FailedPoint::Skip);
+            AppendFigurePoints(*Series1, data, reduced.figures, reduced.days, index, FailedPoint::Skip);
             break;
         }
         inProgress.showWaitCursor(false);
@@ -579,7 +581,7 @@ void TForm1::plotLine(const ReducedFile& reduced, std::size_t index)
     if (m_closeRequested)
         return;
     if (const std::optional<double> figure = reduced.figure(index))
-        AppendFigurePoint(*Series1, *figure, data.line(index), m_labelBuffer);
+        AppendFigurePoint(*Series1, *figure, data.line(index), m_labelBuffer, reduced.days[index]);
 }
 
 void TForm1::zoomBy(double zoomPercent, double counterStep)

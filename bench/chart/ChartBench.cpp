@@ -2,13 +2,17 @@
 // 2x of the repaint with 1k, 10M within 5x; appending 10M points at most 10 % slower per point than
 // appending 1k; the readout's lookup and one wheel step with its repaint at 10M points each at most
 // 1.2x the same at 1k. The ratios, of the fastest repetition of each, are printed after the table.
+// Two goals are times a user waits: a move of the pointer with the readout it brings at most 2 ms
+// at 10M points, and the statistics of a stretch of points at most 5 ms at 1M and 40 ms at 10M.
 #include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
 #include "chart/LinePath.h"
+#include "chart/RangeStatistics.h"
 #include "chart/Readout.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
@@ -46,8 +50,10 @@ const Figures& figures()
 void fill(LineSeries& series, std::size_t points)
 {
     const Figures& pool = figures();
+    // A day a point, as the window's load of a real file gives them.
+    constexpr DayNumber FirstDay = 18262;  // 1 January 2020.
     for (std::size_t i = 0; i < points; ++i)
-        series.append(double(i), pool.values[i & 4095], pool.labels[i & 4095]);
+        series.append(double(i), pool.values[i & 4095], pool.labels[i & 4095], FirstDay + DayNumber(i % 2'000'000));
 }
 
 LineChartWidget& chartWith(std::size_t points)
@@ -65,10 +71,11 @@ LineChartWidget& chartWith(std::size_t points)
 
 void Repaint(benchmark::State& state)
 {
+    // The whole picture drawn, as a paint after any change of what the chart shows; a paint that
+    // changes only the pointer's marks copies the picture kept from the last one (ReadoutMove).
     LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
-    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        chart.render(&image);
+        const QImage image = chart.pictureImage();
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -78,8 +85,9 @@ BENCHMARK(Repaint)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark:
 void Layout(benchmark::State& state)
 {
     LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    const ChartPicture picture = chart.picture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(chart.currentLayout());
+        benchmark::DoNotOptimize(layoutPicture(picture, chart.size(), &chart));
 }
 BENCHMARK(Layout)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
@@ -108,6 +116,41 @@ void Readout(benchmark::State& state)
     }
 }
 BENCHMARK(Readout)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kNanosecond);
+
+// A move of the pointer over the plot as the window gets it: the readout's point, its text with the
+// day, and the repaint the move asks for.
+void ReadoutMove(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    chart.setDateLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    const QRect plot = chart.plotArea();
+    std::vector<QPointF> pointers;
+    for (int column = plot.left(); column <= plot.right(); column += 7)
+        pointers.emplace_back(column, plot.top() + (column * 13) % plot.height());
+    std::size_t next = 0;
+    for (auto _ : state) {
+        QMouseEvent move(QEvent::MouseMove, pointers[next], pointers[next], Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        chart.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        next = next + 1 < pointers.size() ? next + 1 : 0;
+    }
+}
+BENCHMARK(ReadoutMove)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The statistics of every point, as the box shows them: the pass over the figures and the lines.
+void Statistics(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    const LineSeries& series = chart.series();
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (auto _ : state) {
+        const RangeStatistics statistics = statisticsOf(series, 0, series.count());
+        benchmark::DoNotOptimize(statisticsLines(series, statistics, ',', russian));
+    }
+}
+BENCHMARK(Statistics)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 // One notch of the wheel over the plot and the repaint it asks for; in and out in turn, so the
 // view stays about the whole series.
@@ -164,6 +207,9 @@ int main(int argc, char** argv)
     reporter.printRatio("append per point, 10M / 1k", "Append/10000000", "Append/1000", 1.1, 10'000);
     reporter.printRatio("readout lookup, 10M / 1k", "Readout/10000000", "Readout/1000", 1.2);
     reporter.printRatio("wheel step and repaint, 10M / 1k", "WheelStep/10000000", "WheelStep/1000", 1.2);
+    reporter.printTime("pointer move with readout, 10M", "ReadoutMove/10000000", 2);
+    reporter.printTime("statistics of 1M points", "Statistics/1000000", 5);
+    reporter.printTime("statistics of 10M points", "Statistics/10000000", 40);
     benchmark::Shutdown();
     return 0;
 }

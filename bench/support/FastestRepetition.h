@@ -61,6 +61,17 @@ public:
                     ratio <= goal ? "met   " : "MISSED", *slowSeconds * 1e3, *fastSeconds * 1e3);
     }
 
+    // Prints the fastest time of `name` against its goal of at most `goalMs` milliseconds; nothing
+    // when it is missing. For the goals stated as a time a user waits, not as a ratio.
+    void printTime(const char* what, const std::string& name, double goalMs) const
+    {
+        const std::optional<double> seconds = fastestSeconds(name);
+        if (!seconds)
+            return;
+        std::printf("  %-40s %7.3f ms  (goal <= %.1f ms)  %s\n", what, *seconds * 1e3, goalMs,
+                    *seconds * 1e3 <= goalMs ? "met   " : "MISSED");
+    }
+
     // Ends every benchmark registered with the "min" statistic, so the fastest repetition is
     // reported even when only aggregates are.
     static void addMinimumStatistic(benchmark::internal::Benchmark* benchmark)

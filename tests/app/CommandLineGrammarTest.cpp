@@ -87,6 +87,8 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--summary", "--from", "05.03.2026", "--to", "2026-03-01", "a.txt"}, "--from 05.03.2026 comes after --to 2026-03-01"},
         {{"--export", "o.png", "--from", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
         {{"--to", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
+        {{"--summary", "--x-labels", "dates", "a.txt"}, "--x-labels is for --export and --export-png only"},
+        {{"--export", "o.png", "--x-labels=days", "a.txt"}, "--x-labels takes texts or dates, not \"days\""},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);
@@ -122,11 +124,19 @@ TEST(CommandLineGrammar, ADayRangeForTheSummary)
     EXPECT_FALSE(ParseCommandLine({"--summary", "a.txt"}).daysLimited);
 }
 
+TEST(CommandLineGrammar, ThePicturesBottomLabels)
+{
+    EXPECT_FALSE(ParseCommandLine({"--export", "o.png", "a.txt"}).xLabelsAreDates);
+    EXPECT_FALSE(ParseCommandLine({"--export", "o.png", "--x-labels", "texts", "a.txt"}).xLabelsAreDates);
+    EXPECT_TRUE(ParseCommandLine({"--export", "o.png", "--x-labels=dates", "a.txt"}).xLabelsAreDates);
+    EXPECT_TRUE(ParseCommandLine({"--x-labels", "dates", "--export-png", "o.png", "a.txt"}).xLabelsAreDates);
+}
+
 TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
-                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--help", "--version", "[FILE]"})
+                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--x-labels <texts|dates>", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -20,7 +20,7 @@ TEST(AppendFigurePoints, AppendsTheLinesWithAFigureAfterThePointsAlreadyThere)
     const std::vector<double> figures{1, 7, 3, none, 8.5, 2};
     LineSeries series;
     series.append(0, 40, u"before");
-    AppendFigurePoints(series, lines, figures, 1, FailedPoint::Throw);
+    AppendFigurePoints(series, lines, figures, {}, 1, FailedPoint::Throw);
     ASSERT_EQ(series.count(), 5u);
     const struct {
         double x;
@@ -47,7 +47,7 @@ TEST(AppendFigurePoints, FromBeyondTheLastLineAppendsNothing)
     const WorkingLines lines = WorkingLines::fromText("1\n2");
     const std::vector<double> figures{1, 2};
     LineSeries series;
-    AppendFigurePoints(series, lines, figures, 2, FailedPoint::Skip);
+    AppendFigurePoints(series, lines, figures, {}, 2, FailedPoint::Skip);
     EXPECT_TRUE(series.empty());
 }
 
@@ -60,7 +60,10 @@ TEST(AppendFigurePoints, GivesThePointsOfOneLineAtATime)
         SCOPED_TRACE(before);
         std::string text;
         std::vector<double> figures;
+        // Days on most lines, none on every thirteenth; the points already there have none.
+        std::vector<DayNumber> days;
         for (std::size_t i = 0; i < 1500; ++i) {
+            days.push_back(i % 13 == 0 ? NoDay : 20000 + static_cast<DayNumber>(i));
             // Figure texts of 1 to 20 bytes, every fifth with a Cyrillic letter somewhere in it.
             std::string figureText = std::to_string(i) + std::string(20, '7');
             figureText.resize(1 + i % 20);
@@ -81,14 +84,17 @@ TEST(AppendFigurePoints, GivesThePointsOfOneLineAtATime)
         // As the window draws a line at a time: a point the chart refuses is left out.
         for (std::size_t i = 0; i < lines.count(); ++i) {
             if (!std::isnan(figures[i]))
-                SwallowFailures([&] { AppendFigurePoint(expected, figures[i], lines.line(i), labelBuffer); });
+                SwallowFailures([&] { AppendFigurePoint(expected, figures[i], lines.line(i), labelBuffer, days[i]); });
         }
-        AppendFigurePoints(actual, lines, figures, 0, FailedPoint::Throw, 1);
+        AppendFigurePoints(actual, lines, figures, days, 0, FailedPoint::Throw, 1);
         ASSERT_EQ(actual.count(), expected.count());
         for (std::size_t i = 0; i < actual.count(); ++i) {
             ASSERT_EQ(actual.y(i), expected.y(i)) << "point " << i;
             ASSERT_EQ(actual.label(i), expected.label(i)) << "point " << i;
+            ASSERT_EQ(actual.day(i), expected.day(i)) << "point " << i;
         }
+        EXPECT_FALSE(actual.day(before));
+        EXPECT_EQ(actual.day(before + 1), std::optional<DayNumber>(20001));
         EXPECT_EQ(actual.yRange(), expected.yRange());
         EXPECT_EQ(actual.xRange(), expected.xRange());
         EXPECT_EQ(actual.yMinMax(0, actual.count()), expected.yMinMax(0, expected.count()));

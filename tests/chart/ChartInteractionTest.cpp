@@ -1,6 +1,7 @@
 // The chart's controls around its drag zoom: the wheel, the touchpad, the readout at the pointer,
 // the keys, the context menu, the clipboard and what assistive technology reads.
 #include "chart/LineChartWidget.h"
+#include "logic/DayOfLine.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTest>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -61,11 +61,6 @@ protected:
         QTest::mousePress(&chart, Qt::LeftButton, {}, from);
         QTest::mouseMove(&chart, to);
         QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
-    }
-    void restOn(QPoint at)
-    {
-        QHelpEvent event(QEvent::ToolTip, at, chart.mapToGlobal(at));
-        QApplication::sendEvent(&chart, &event);
     }
     AxisRange x() const { return chart.axisRange(Axis::Bottom); }
     AxisRange y() const { return chart.axisRange(Axis::Left); }
@@ -153,37 +148,120 @@ TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
 {
     // Which point is nearest is the readout's own arithmetic; here the pointer reaches it through
     // the widget's plot and scale. Points 0 to 10 stand on the plot's left edge, every tenth of it,
-    // and its right edge.
-    restOn({plot.left(), plot.center().y()});
+    // and its right edge. The readout follows every move, at any height; off the plot it goes.
+    QTest::mouseMove(&chart, {plot.left(), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "Точка 1: p0");
-    EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText("Точка 1: p0", Qt::WhiteSpaceNoWrap));
     const double columnStep = (plot.right() - plot.left()) / 10.0;
-    // Once shown, the readout follows the pointer; off the plot it goes.
-    restOn({int(std::lround(plot.left() + 3 * columnStep)), plot.center().y()});
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 3.4 * columnStep)), plot.top()});
     EXPECT_EQ(chart.readoutText(), "Точка 4: p3");
-    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 7 * columnStep)) + 2, plot.center().y()});
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 7.4 * columnStep)), plot.bottom()});
     EXPECT_EQ(chart.readoutText(), "Точка 8: p7");
-    QTest::mouseMove(&chart, {plot.left() - 5, plot.center().y()});
+    // The view changes under the pointer: the readout names what is there now, about X 3.7.
+    chart.zoomAtPixel(QPointF(plot.left(), plot.center().y()), 0.5);
+    EXPECT_EQ(chart.readoutText(), "Точка 5: p4");
+    QTest::mouseMove(&chart, {chart.plotArea().left() - 5, plot.center().y()});
     EXPECT_FALSE(chart.readoutPoint());
 }
 
 TEST_F(Interaction, TheReadoutRingMarksThePoint)
 {
-    const auto ringPixels = [&] {
+    // The ring's dark blue pixels within its reach of the point at X `x`.
+    const auto ringPixels = [&](int x) {
         const QImage image = chart.grab().toImage();
+        const ChartLayout layout = chart.currentLayout();
+        const QPoint centre(int(std::lround(double(layout.bottomMap.toPixel(x)))),
+                            int(std::lround(double(layout.leftMap.toPixel(10.0 * x)))));
         int count = 0;
-        for (int py = 0; py < image.height(); ++py)
-            for (int px = 0; px < image.width(); ++px) {
+        for (int py = centre.y() - 7; py <= centre.y() + 7; ++py)
+            for (int px = centre.x() - 7; px <= centre.x() + 7; ++px) {
                 const QColor c = image.pixelColor(px, py);
                 count += c.blue() > 100 && c.red() < 90 && c.green() < 90;
             }
         return count;
     };
-    const int withoutRing = ringPixels();  // The blue title.
     const double columnStep = (plot.right() - plot.left()) / 10.0;
-    restOn({int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
+    ASSERT_EQ(ringPixels(5), 0);
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
     ASSERT_EQ(chart.readoutText(), "Точка 6: p5");
-    EXPECT_GT(ringPixels(), withoutRing + 10);
+    const int inTheMiddle = ringPixels(5);
+    EXPECT_GT(inTheMiddle, 20);
+    // A point on the plot's top right corner keeps its whole ring, over the frame.
+    QTest::mouseMove(&chart, {plot.right(), plot.center().y()});
+    ASSERT_EQ(chart.readoutText(), "Точка 11: p10");
+    EXPECT_GE(ringPixels(10), inTheMiddle * 8 / 10);
+}
+
+TEST_F(Interaction, AShiftDragSelectsAStretchUntilEscapeOrAClick)
+{
+    const double columnStep = (plot.right() - plot.left()) / 10.0;
+    const auto column = [&](double x) { return QPoint(int(std::lround(plot.left() + x * columnStep)), plot.center().y()); };
+    // From between points 2 and 3 to between 5 and 6: points 3, 4 and 5; the view stays.
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::ShiftModifier, column(2.5));
+    QTest::mouseMove(&chart, column(5.5));
+    QTest::mouseRelease(&chart, Qt::LeftButton, Qt::ShiftModifier, column(5.5));
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
+    EXPECT_EQ(chart.statisticsText(), QStringList({"Точки: 4 – 6", "Точек: 3", "Всего заработано 120 $",
+                                                   "Средний заработок 40 $", "Наименьший 30 $, точка 4",
+                                                   "Наибольший 50 $, точка 6"}));
+    chart.copyStatistics();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), chart.statisticsText().join(u'\n') + u'\n');
+    // It holds through a zoom; Escape ends it.
+    chart.zoomPercent(105);
+    EXPECT_EQ(chart.statisticsText().value(1), "Точек: 3");
+    QTest::keyClick(&chart, Qt::Key_Escape);
+    EXPECT_FALSE(chart.selection());
+    EXPECT_TRUE(chart.statisticsText().isEmpty());
+    // Another selection, dragged right to left, then a click ends it.
+    chart.restoreAutoScale();
+    QTest::mousePress(&chart, Qt::LeftButton, Qt::ShiftModifier, column(10));
+    QTest::mouseMove(&chart, column(7.5));
+    QTest::mouseRelease(&chart, Qt::LeftButton, Qt::ShiftModifier, column(7.5));
+    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 9 – 11");
+    QTest::mouseClick(&chart, Qt::LeftButton, {}, column(4));
+    EXPECT_FALSE(chart.selection());
+}
+
+TEST_F(Interaction, TheVisiblePartsStatisticsFollowTheView)
+{
+    chart.visibleStatisticsAction()->setChecked(true);
+    EXPECT_EQ(chart.statisticsText().value(1), "Точек: 11");
+    EXPECT_EQ(chart.statisticsText().value(2), "Всего заработано 550 $");
+    const double columnStep = (plot.right() - plot.left()) / 10.0;
+    chart.zoomToRect(QRect(plot.topLeft(), QPoint(int(std::lround(plot.left() + 5.5 * columnStep)), plot.bottom())));
+    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 1 – 6");
+    // A selection goes before the view; without either there is no box.
+    chart.selectRange(9, 10);
+    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 10 – 11");
+    chart.clearSelection();
+    chart.visibleStatisticsAction()->setChecked(false);
+    EXPECT_TRUE(chart.statisticsText().isEmpty());
+}
+
+TEST(ChartDates, TheDatesEntryWritesTheDaysUnderThePlotForTheRestOfTheRun)
+{
+    LineChartWidget chart;
+    chart.resize(500, 360);
+    chart.setDateLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto fill = [&] {
+        for (int i = 0; i < 7; ++i)
+            chart.series().append(i, i, QStringLiteral("p%1").arg(i), *ParseDay("02.03.2026") + i);
+    };
+    const auto firstLabel = [&] {
+        const std::vector<AxisLabel> labels = chart.currentLayout().bottomLabels;
+        return labels.empty() ? QString() : labels.front().text;
+    };
+    fill();
+    EXPECT_EQ(firstLabel(), "p0");
+    EXPECT_TRUE(chart.pointTextsAction()->isChecked());
+    chart.datesAction()->trigger();
+    EXPECT_TRUE(chart.xLabelsAreDates());
+    EXPECT_EQ(firstLabel(), "02.03.2026");
+    // A clear and a new load keep the choice.
+    chart.clearPoints();
+    fill();
+    EXPECT_EQ(firstLabel(), "02.03.2026");
+    chart.pointTextsAction()->trigger();
+    EXPECT_EQ(firstLabel(), "p0");
 }
 
 TEST_F(Interaction, TheKeysPanZoomRestoreAndCancel)
@@ -257,7 +335,8 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Очистить график|"}));
+                                   "Исходный масштаб|Home", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
+                                   "Очистить график|"}));
     chart.contextMenu()->close();
 
     chart.restoreAction()->trigger();

@@ -39,6 +39,8 @@ struct Snapshot {
     AxisRange yRange;
     std::pair<double, double> allYs;
     QString lastLabel;
+    bool hasDays;
+    std::optional<DayNumber> lastDay;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -46,7 +48,7 @@ Snapshot snapshotOf(const LineSeries& series)
 {
     const std::size_t n = series.count();
     return {n, series.xRange(), series.yRange(), n ? series.yMinMax(0, n) : std::pair<double, double>{},
-            n ? series.label(n - 1) : QString()};
+            n ? series.label(n - 1) : QString(), series.hasDays(), n ? series.day(n - 1) : std::nullopt};
 }
 
 // Runs `append` with its first allocation failing, then its second, and so on until it gets
@@ -77,16 +79,20 @@ TEST(LineSeriesAllocation, AFailedAppendLeavesTheSeriesAsItWas)
 {
     LineSeries series;
     int failures = 0;
-    // 300 points cross the first chunk's growth steps and two levels of min/max blocks.
+    // 300 points cross the first chunk's growth steps and two levels of min/max blocks; the days
+    // start at the hundredth.
     for (int i = 0; i < 300; ++i) {
         const QString label = QString::number(i) + QString(i % 7, u'x');
         const double y = (i * 37) % 101 - 50;
-        failures += AppendThroughEveryFailure(series, [&] { series.append(i, y, label); }, "point " + std::to_string(i));
+        const DayNumber day = i >= 100 ? i : NoDay;
+        failures += AppendThroughEveryFailure(series, [&] { series.append(i, y, label, day); }, "point " + std::to_string(i));
         ASSERT_FALSE(HasFailure());
         ASSERT_EQ(series.count(), std::size_t(i) + 1);
         ASSERT_EQ(series.label(i), label);
         ASSERT_EQ(series.y(i), y);
+        ASSERT_EQ(series.day(i).value_or(NoDay), day);
     }
+    EXPECT_FALSE(series.day(99));
     // The min/max blocks agree with a plain scan after all those failures.
     double lo = INFINITY, hi = -INFINITY;
     for (std::size_t i = 17; i < 290; ++i)
@@ -106,7 +112,7 @@ TEST(LineSeriesAllocation, ClearingAllocatesNothingAndTheNextAppendStillMakesRoo
     EXPECT_EQ(series.count(), 0u);
     // The first append after a clear allocates every array afresh; each of its failures leaves the
     // series empty and usable.
-    ASSERT_EQ(snapshotOf(series), (Snapshot{0, {}, {}, {}, {}}));
+    ASSERT_EQ(snapshotOf(series), (Snapshot{0, {}, {}, {}, {}, false, {}}));
     AppendThroughEveryFailure(series, [&] { series.append(0, 7, u"seven"); }, "the first point after a clear");
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(series.label(0), "seven");
@@ -134,16 +140,20 @@ TEST(LineSeriesAllocation, AFailedBulkAppendLeavesTheSeriesAsItWas)
     for (int i = 0; i < 37; ++i)
         series.append(i, -i, QString::number(i));
     std::vector<double> ys;
+    std::vector<DayNumber> days;
     NumberLabels labels;
     for (int i = 0; i < 5000; ++i) {
         ys.push_back((i * 37) % 101 - 50);
+        days.push_back(i);
         labels.texts.push_back(std::to_string(i));
     }
-    const int failures = AppendThroughEveryFailure(series, [&] { series.appendBulk(ys, labels, 1); }, "the bulk append");
+    const int failures = AppendThroughEveryFailure(series, [&] { series.appendBulk(ys, labels, 1, days); }, "the bulk append");
     ASSERT_FALSE(HasFailure());
     EXPECT_GE(failures, 3) << "the test should have made appends fail";
     ASSERT_EQ(series.count(), 5037u);
     EXPECT_EQ(series.label(5036), "4999");
+    EXPECT_EQ(series.day(5036), std::optional<DayNumber>(4999));
+    EXPECT_FALSE(series.day(36));
     EXPECT_EQ(series.yRange(), (AxisRange{-50, 50}));
     EXPECT_EQ(series.yMinMax(0, 37), std::make_pair(-36.0, 0.0));
 }

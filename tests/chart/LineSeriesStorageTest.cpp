@@ -220,6 +220,26 @@ TEST(LineSeriesBulk, GivesTheSeriesThatAppendingItemAfterItemGives)
     }
 }
 
+TEST(LineSeriesBulk, DaysComeWithTheirItemsAndNoneUntilTheFirst)
+{
+    LineSeries series;
+    series.append(0, 1, u"no day");
+    EXPECT_FALSE(series.hasDays());
+    // Items whose Y is not finite give no point, and their days go with them.
+    const std::vector<double> ys = {1, NAN, 2, 3};
+    const std::vector<DayNumber> days = {100, 101, NoDay, 103};
+    series.appendBulk(ys, Utf8Labels({"a", "b", "c", "d"}), 1, days);
+    ASSERT_TRUE(series.hasDays());
+    series.appendBulk(ys, Utf8Labels({"e", "f", "g", "h"}));
+    const std::optional<DayNumber> expected[] = {std::nullopt, 100, std::nullopt, 103, std::nullopt, std::nullopt, std::nullopt};
+    ASSERT_EQ(series.count(), std::size(expected));
+    for (std::size_t i = 0; i < series.count(); ++i)
+        EXPECT_EQ(series.day(i), expected[i]) << "point " << i;
+    EXPECT_THROW(series.appendBulk(ys, Utf8Labels({"a", "b", "c", "d"}), 1, std::span(days).first(3)), ChartError);
+    series.clear();
+    EXPECT_FALSE(series.hasDays());
+}
+
 TEST(LineSeriesBulk, ABulkAppendSummarisesItsPointsAsAnyOther)
 {
     // Y = 0, 1, ..., 99, 0, 1, ...: every stretch's min and max are known by hand.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -107,6 +108,23 @@ std::vector<std::pair<std::string, std::uint64_t>> ReducedOneByOne(const std::fi
     return out;
 }
 
+// The day of every line the load keeps, read from the line as the file holds it, one by one.
+std::vector<DayNumber> DaysOneByOne(const std::filesystem::path& file, char separator)
+{
+    std::vector<DayNumber> days;
+    const WorkingLines lines = LoadWorkingLines(file);
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+        if (!ReduceRecordLine(lines.line(i), separator).empty())
+            days.push_back(DayOfLine(lines.line(i)).value_or(NoDay));
+    }
+    return days;
+}
+
+std::vector<DayNumber> DaysOf(const ReducedFile& reduced)
+{
+    return {reduced.days.begin(), reduced.days.end()};
+}
+
 // Chunk sizes: the whole file in one chunk, and chunks of a few bytes, which part inside breaks,
 // inside CR LF pairs and inside lines.
 constexpr std::size_t OneChunk = std::numeric_limits<std::size_t>::max();
@@ -157,10 +175,14 @@ TEST(WholeLoad, ChunksLeaveWhatTheLineByLineRuleLeavesWhereverTheyPart)
         for (const char separator : {'.', ','}) {
             const LoadOutcome lineByLine = LineByLine(file, separator);
             const auto oneByOne = ReducedOneByOne(file, separator);
+            const auto daysOneByOne = DaysOneByOne(file, separator);
             for (const std::size_t chunkBytes : chunkSizes) {
                 SCOPED_TRACE(chunkBytes);
                 EXPECT_EQ(Whole(file, separator, chunkBytes), lineByLine);
                 EXPECT_EQ(ReducedLinesOf(LoadReducedFile(file, separator, chunkBytes)), oneByOne);
+                const ReducedFile withDays = LoadReducedFile(file, separator, chunkBytes, LineDays::Read);
+                EXPECT_EQ(ReducedLinesOf(withDays), oneByOne);
+                EXPECT_EQ(DaysOf(withDays), daysOneByOne);
             }
         }
     }
@@ -181,9 +203,15 @@ TEST(WholeLoad, ManyVariedLinesGiveTheSameLinesPointsAndSummaryInChunks)
     const auto file = directory.write("varied.txt", text);
     const LoadOutcome lineByLine = LineByLine(file, '.');
     ASSERT_GT(lineByLine.points.size(), 1000u);
+    // Every line's day as the line had it before the record rule dropped it, where it has one.
+    const std::vector<DayNumber> days = DaysOneByOne(file, '.');
+    ASSERT_EQ(days.size(), lineByLine.lines.size());
+    ASSERT_NE(std::count(days.begin(), days.end(), NoDay), 0);
+    ASSERT_NE(std::find(days.begin(), days.end(), *ParseDay("2026-01-28")), days.end());
     for (const std::size_t chunkBytes : {text.size() / 2, std::size_t(4097), std::size_t(257), OneChunk, std::size_t(0)}) {
         SCOPED_TRACE(chunkBytes);
         EXPECT_EQ(Whole(file, '.', chunkBytes), lineByLine);
+        EXPECT_EQ(DaysOf(LoadReducedFile(file, '.', chunkBytes, LineDays::Read)), days);
     }
 }
 

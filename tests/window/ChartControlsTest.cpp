@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 // A statistics line: the figure follows the first dollar sign and the 20 characters after it.
@@ -100,6 +104,33 @@ TEST_F(ChartControls, ClearingStartsThePointsAtZeroAndKeepsTheTexts)
     EXPECT_EQ(form.Series1->x(1), 1.0);
     EXPECT_EQ(form.Series1->label(1), "30");
     EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(ChartControls, SelectingAWholeLoadGivesTheTotalBeneath)
+{
+    // The example, then generated files of varied figures (cents, large and tiny ones, words and
+    // blank lines among them), each after the points of the loads before.
+    std::vector<QString> files = {QStringLiteral(EXAMPLES_DIR "/earnings.txt")};
+    std::mt19937 random(2026);
+    for (int f = 0; f < 4; ++f) {
+        std::string text;
+        for (int i = 0; i < 400; ++i) {
+            const int kind = int(random() % 20);
+            text += kind == 0 ? Line("word") : kind == 1 ? std::string() : kind == 2 ? Line(std::to_string(random()) + "e" + std::to_string(int(random() % 40) - 20))
+                                                                                     : Line(std::to_string(int(random() % 100000)) + "." + std::to_string(random() % 100));
+            text += "\r\n";
+        }
+        files.push_back(QString::fromStdString(m_temporary.write("generated" + std::to_string(f) + ".txt", text).string()));
+    }
+    for (const QString& each : files) {
+        SCOPED_TRACE(each.toStdString());
+        const std::size_t before = form.Series1->count();
+        form.loadFile(each);
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u' ').toStdString();
+        ASSERT_GT(form.Series1->count(), before);
+        form.Chart1->selectRange(double(before), double(form.Series1->count() - 1));
+        EXPECT_EQ(form.Chart1->statisticsText().value(2), form.Label2->text());
+    }
 }
 
 TEST_F(ChartControls, ALoadGivesTheFocusBackToWhereItWas)

@@ -1,0 +1,268 @@
+#include "chart/DateTicks.h"
+
+#include "chart/ChartLayout.h"
+#include "chart/DayText.h"
+#include "chart/LineSeries.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr double LabelWidthFactor = 1.2;  // As the bottom labels: a fifth more than the width.
+// Looked back from the first visible point for a day to continue from.
+constexpr std::size_t DaysLookedBack = 64;
+
+constexpr std::array<DateStepSize, 17> Steps = {{
+    {DateStep::Day, 1},
+    {DateStep::Week, 1},
+    {DateStep::Month, 1},
+    {DateStep::Quarter, 1},
+    {DateStep::Year, 1},
+    {DateStep::Year, 2},
+    {DateStep::Year, 5},
+    {DateStep::Year, 10},
+    {DateStep::Year, 20},
+    {DateStep::Year, 50},
+    {DateStep::Year, 100},
+    {DateStep::Year, 200},
+    {DateStep::Year, 500},
+    {DateStep::Year, 1000},
+    {DateStep::Year, 2000},
+    {DateStep::Year, 5000},
+    {DateStep::Year, 10000},
+}};
+
+long long FloorDivide(long long value, long long by)
+{
+    return value >= 0 ? value / by : -((-value + by - 1) / by);
+}
+
+// The boundary a day lies after, as a number that grows with the boundaries: its day, its week
+// (from Monday), its month, quarter or run of years.
+long long BoundaryOf(DayNumber day, DateStepSize step)
+{
+    if (step.unit == DateStep::Day)
+        return day;
+    // 1 January 1970 was a Thursday: three days after a Monday.
+    if (step.unit == DateStep::Week)
+        return FloorDivide(static_cast<long long>(day) + 3, 7);
+    const CalendarDate date = CalendarDateOf(day);
+    switch (step.unit) {
+    case DateStep::Month:
+        return date.year * 12LL + (date.month - 1);
+    case DateStep::Quarter:
+        return date.year * 4LL + (date.month - 1) / 3;
+    default:
+        return FloorDivide(date.year, step.years);
+    }
+}
+
+// Whether the day is the first of its boundary: every day, a Monday, the first of a month, of a
+// quarter, of a run of years.
+bool StartsBoundary(DayNumber day, DateStepSize step)
+{
+    if (step.unit == DateStep::Day)
+        return true;
+    if (step.unit == DateStep::Week)
+        return FloorDivide(static_cast<long long>(day) + 3, 7) * 7 - 3 == day;
+    const CalendarDate date = CalendarDateOf(day);
+    switch (step.unit) {
+    case DateStep::Month:
+        return date.day == 1;
+    case DateStep::Quarter:
+        return date.day == 1 && (date.month - 1) % 3 == 0;
+    default:
+        return date.day == 1 && date.month == 1 && date.year % step.years == 0;
+    }
+}
+
+QString TickText(DayNumber day, DateStepSize step, bool withYear, const DateTexts& texts)
+{
+    const CalendarDate date = CalendarDateOf(day);
+    switch (step.unit) {
+    case DateStep::Day:
+    case DateStep::Week:
+        return texts.locale.toString(DateOfDay(day), withYear ? texts.dayMonthYear : texts.dayMonth);
+    case DateStep::Month:
+    case DateStep::Quarter: {
+        const QString month = texts.monthNames.value(date.month - 1);
+        return withYear ? month + u' ' + QString::number(date.year) : month;
+    }
+    case DateStep::Year:
+        break;
+    }
+    return QString::number(date.year);
+}
+
+// The points looked at: every visible one, or the first of each pixel column.
+std::vector<std::size_t> Candidates(const LineSeries& series, const ScaleMap& bottomMap, std::size_t first,
+                                    std::size_t end, double leftPx, double rightPx, std::size_t exactLimit)
+{
+    std::vector<std::size_t> points;
+    if (end - first <= exactLimit) {
+        for (std::size_t i = first; i < end; ++i)
+            points.push_back(i);
+        return points;
+    }
+    std::size_t from = first;
+    for (double column = std::floor(leftPx); column <= rightPx + 0.5 && from < end; column += 1) {
+        const std::size_t at = series.firstPointAtOrBeyond(bottomMap, from, end, column - 0.5L);
+        if (at >= end)
+            break;
+        if (points.empty() || points.back() != at)
+            points.push_back(at);
+        from = at;
+    }
+    return points;
+}
+
+struct StepTicks {
+    std::vector<std::size_t> points;
+    std::vector<DayNumber> days;
+};
+
+StepTicks TicksOf(const LineSeries& series, const std::vector<std::size_t>& candidates, std::size_t first, bool exact,
+                  DateStepSize step, std::size_t limit)
+{
+    StepTicks ticks;
+    std::optional<long long> last;
+    // The boundaries already passed before the view: a view that starts within a month does not
+    // tick that month again.
+    for (std::size_t back = 1; back <= DaysLookedBack && back <= first; ++back) {
+        if (const std::optional<DayNumber> day = series.day(first - back)) {
+            last = BoundaryOf(*day, step);
+            break;
+        }
+    }
+    std::size_t previous = first;
+    for (const std::size_t candidate : candidates) {
+        const std::optional<DayNumber> day = series.day(candidate);
+        if (!day) {
+            previous = candidate + 1;
+            continue;
+        }
+        const long long boundary = BoundaryOf(*day, step);
+        // With nothing before it, a point is known to start its boundary only when its day does.
+        if (!last && !StartsBoundary(*day, step)) {
+            last = boundary;
+            previous = candidate + 1;
+            continue;
+        }
+        if (!last || boundary > *last) {
+            std::size_t point = candidate;
+            if (!exact && last && previous < candidate) {
+                // The first point of the boundary lies between the last one looked at and this one:
+                // found by its day, where the days between run in order.
+                std::size_t lo = previous;
+                std::size_t hi = candidate;
+                while (lo < hi) {
+                    const std::size_t middle = lo + (hi - lo) / 2;
+                    const std::optional<DayNumber> there = series.day(middle);
+                    if (there && BoundaryOf(*there, step) > *last)
+                        hi = middle;
+                    else
+                        lo = middle + 1;
+                }
+                if (series.day(lo) && BoundaryOf(*series.day(lo), step) == boundary)
+                    point = lo;
+            }
+            ticks.points.push_back(point);
+            ticks.days.push_back(*series.day(point));
+            last = boundary;
+            if (ticks.points.size() > limit)
+                return ticks;
+        }
+        previous = candidate + 1;
+    }
+    return ticks;
+}
+
+}  // namespace
+
+QString WithoutYear(const QString& format)
+{
+    qsizetype start = format.indexOf(u'y');
+    if (start < 0)
+        return format;
+    qsizetype end = start;
+    while (end < format.size() && format[end] == u'y')
+        ++end;
+    // The separator after the year where it comes first, else the one before it.
+    if (start == 0) {
+        while (end < format.size() && !format[end].isLetter())
+            ++end;
+    } else {
+        while (start > 0 && !format[start - 1].isLetter())
+            --start;
+    }
+    QString shorter = format;
+    shorter.remove(start, end - start);
+    return shorter.trimmed();
+}
+
+DateTexts DateTextsOf(const QLocale& locale)
+{
+    DateTexts texts;
+    texts.locale = locale;
+    texts.dayMonthYear = locale.dateFormat(QLocale::ShortFormat);
+    texts.dayMonth = WithoutYear(texts.dayMonthYear);
+    texts.monthNames.clear();
+    for (int month = 1; month <= 12; ++month)
+        texts.monthNames << locale.standaloneMonthName(month, QLocale::ShortFormat);
+    return texts;
+}
+
+DateTicks pickDateTicks(const LineSeries& series, const ScaleMap& bottomMap, double leftPx, double rightPx,
+                        const DateTexts& texts, const std::function<double(QStringView)>& widthPx,
+                        std::size_t exactLimit, double edgeLeftPx, double edgeRightPx)
+{
+    DateTicks result;
+    if (!series.hasDays())
+        return result;
+    const std::size_t n = series.count();
+    const std::size_t first = series.firstPointAtOrBeyond(bottomMap, 0, n, leftPx - 0.5L);
+    const std::size_t end = series.firstPointAtOrBeyond(bottomMap, first, n, std::nextafter(rightPx + 0.5, INFINITY));
+    const bool exact = end - first <= exactLimit;
+    const std::vector<std::size_t> candidates = Candidates(series, bottomMap, first, end, leftPx, rightPx, exactLimit);
+    // More ticks than a label of four pixels each could hold never fit.
+    const std::size_t limit = static_cast<std::size_t>(std::max(1.0, (edgeRightPx - edgeLeftPx) / 4));
+
+    for (std::size_t s = 0; s < Steps.size(); ++s) {
+        const DateStepSize step = Steps[s];
+        const StepTicks ticks = TicksOf(series, candidates, first, exact, step, limit);
+        if (ticks.points.size() > limit)
+            continue;
+        std::vector<DateTick> labelled;
+        long double lastRight = -INFINITY;
+        bool overlaps = false;
+        int previousYear = 0;
+        for (std::size_t i = 0; i < ticks.points.size(); ++i) {
+            const int year = CalendarDateOf(ticks.days[i]).year;
+            const bool withYear = i == 0 || year != previousYear;
+            previousYear = year;
+            QString text = TickText(ticks.days[i], step, withYear, texts);
+            const double width = widthPx(text);
+            const double point = std::round(static_cast<double>(bottomMap.toPixel(series.x(ticks.points[i]))));
+            const long double centre = bottomLabelLeft(point, width, edgeLeftPx, edgeRightPx) + width / 2;
+            const long double halfWidth = width * LabelWidthFactor / 2;
+            const bool last = s + 1 == Steps.size();
+            if (centre - halfWidth < lastRight) {
+                overlaps = true;
+                if (!last)
+                    break;
+                continue;  // The coarsest step leaves out what still overlaps.
+            }
+            lastRight = centre + halfWidth;
+            labelled.push_back({ticks.points[i], std::move(text)});
+        }
+        if (!overlaps || s + 1 == Steps.size()) {
+            result.step = step;
+            result.ticks = std::move(labelled);
+            return result;
+        }
+    }
+    return result;
+}

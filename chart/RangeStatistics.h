@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QLocale>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+
+class LineSeries;
+
+// What a stretch of points earned: the points first..last-1 of a series.
+struct RangeStatistics {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    // The figures added in the points' order from 0 by the summary's running-total rule
+    // (AddFigure), so that the points of one whole load give exactly the total of its summary.
+    double total = 0;
+    // total / (last - first), formed in extended precision as the summary's average is.
+    long double average = 0;
+    // The first point of the lowest and of the highest figure.
+    std::size_t lowest = 0;
+    std::size_t highest = 0;
+
+    std::size_t count() const { return last - first; }
+};
+
+// The statistics of the points first..last-1 (first < last <= series.count()), in one pass over
+// their figures: a million points take about a millisecond.
+RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last);
+
+// The points whose X lies within [fromX, toX] (in either order), as first..last-1; nothing where
+// no point does. By binary search.
+std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries& series, double fromX, double toX);
+
+// The statistics as the chart's box and the clipboard give them, one line each: the first and the
+// last day (point numbers where either has none), the number of points, the total and the average
+// worded and written as the summary under the chart writes them, with `decimalSeparator`, and the
+// lowest and highest figure with their days.
+QStringList statisticsLines(const LineSeries& series, const RangeStatistics& statistics, char decimalSeparator,
+                            const QLocale& dates);
+
+// Where the box of `boxSize` goes on `plot`: in the corner farthest from the pointer (the top left
+// one while there is none), a few pixels in from the plot's edges, and never larger than the plot.
+inline constexpr int StatisticsBoxInsetPx = 6;
+QRectF placeStatisticsBox(QSizeF boxSize, const QRect& plot, std::optional<QPointF> pointer);
