@@ -1,11 +1,13 @@
 // A chart used every way and then reset is a fresh one: the same properties, the same picture, and
 // the same answers to the same input afterwards.
 #include "chart/LineChartWidget.h"
+#include "logic/DayOfLine.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
@@ -60,6 +62,14 @@ std::string describe(const LineChartWidget& chart)
                 .arg(chart.numberSeparators().group)
                 .arg(chart.titleText());
     text += QStringLiteral("focus %1, menu shown %2\n").arg(chart.hasFocus()).arg(chart.contextMenu()->isVisible());
+    text += QStringLiteral("dates in %1, X labels dates %2, dates checked %3, texts checked %4\n")
+                .arg(chart.dateLocale().name())
+                .arg(chart.xLabelsAreDates())
+                .arg(chart.datesAction()->isChecked())
+                .arg(chart.pointTextsAction()->isChecked());
+    if (const auto selection = chart.selection())
+        text += QStringLiteral("selection %1 .. %2\n").arg(selection->first).arg(selection->second);
+    text += chart.statisticsText().join(u'|') + u'\n';
     text += chart.accessibleSummary() + u'\n';
     for (const QAction* action : chart.contextMenu()->actions())
         text += QStringLiteral("action '%1' enabled %2 checked %3 visible %4\n")
@@ -70,22 +80,31 @@ std::string describe(const LineChartWidget& chart)
     return text.toStdString();
 }
 
+// Points a day apart from 1 March 2024, so that the bottom axis can be written as dates.
 void addPoints(LineChartWidget& chart, int count, int firstX = 0)
 {
+    const DayNumber first = *DayNumberOf(CalendarDate{2024, 3, 1});
     for (int i = firstX; i < firstX + count; ++i)
-        chart.series().append(i, (i * 37) % 11, QStringLiteral("p%1").arg(i));
+        chart.series().append(i, (i * 37) % 11, QStringLiteral("p%1").arg(i), first + i);
 }
 
-// Used every way: points not at their index, separators, a title, zooms, a drag zoom, a scroll, a
-// step back, and at the end a readout shown or a left drag under way (a press hides the readout).
+// Used every way: points not at their index, separators, a title, dates in Russian on the bottom
+// axis, the visible part's statistics, a selection, zooms, a drag zoom, a scroll, a step back, and
+// at the end a readout shown or a left drag under way (a press hides the readout).
 void useEveryWay(LineChartWidget& used, bool endInADrag)
 {
     used.setNumberSeparators(u',', u' ');
     used.setTitleText(QStringLiteral("Used"));
+    used.setDateLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    used.setXLabelsAreDates(true);
+    used.visibleStatisticsAction()->setChecked(true);
     used.series().append(0.5, 3, u"a");
     addPoints(used, 30, 1);
     const QRect plot = used.plotArea();
-    QTest::mouseClick(&used, Qt::LeftButton, {}, plot.center());
+    QTest::mousePress(&used, Qt::LeftButton, Qt::ShiftModifier, plot.center() - QPoint(30, 0));
+    QTest::mouseMove(&used, plot.center() + QPoint(30, 0));
+    QTest::mouseRelease(&used, Qt::LeftButton, Qt::ShiftModifier, plot.center() + QPoint(30, 0));
+    ASSERT_TRUE(used.selection().has_value());
     wheel(used, plot.center(), 120, {}, 1000);
     used.zoomPercent(105);
     QTest::mousePress(&used, Qt::LeftButton, {}, plot.topLeft() + QPoint(20, 20));
