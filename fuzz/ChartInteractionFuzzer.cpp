@@ -3,6 +3,7 @@
 // keys, clears, resizes, percentage zooms, loads appending more points and pauses for the readout.
 // After every event: the axes' ranges are finite, the readout names an existing point or none,
 // every coordinate the chart hands its painter is finite, and a paint into an image completes.
+#include "chart/ChartPicture.h"
 #include "chart/LineChartWidget.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -15,6 +16,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointingDevice>
 #include <QWheelEvent>
@@ -352,9 +354,13 @@ void Check(LineChartWidget& chart, std::optional<Shown>& last)
         return;
     last = shown;
 
+    // The widget's paint draws the chart into a picture it keeps, and hands the device that
+    // picture and the pointer's marks; the chart itself is drawn onto the device here.
     FiniteCheckingDevice device(chart.size());
     chart.render(&device);
     FUZZ_CHECK(device.drawn() > 0);
+    QPainter painter(&device);
+    drawChart(painter, chart.picture(), chart.currentLayout(), 1);
 }
 
 // After the last event, a paint into an image: the raster engine's own work on the same
