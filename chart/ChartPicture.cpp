@@ -4,18 +4,54 @@
 #include "chart/LineSeries.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
+// The widths of texts already measured, for each font at each resolution. A layout measures the
+// labels of every step it tries, and the next layout, at the next event or paint, the same labels
+// again; shaping a text costs far more than looking its width up. Per thread: pictures may be laid
+// out on several at once.
+using MeasuredWidths = QHash<QString, qreal>;
+
+std::shared_ptr<MeasuredWidths> measuredWidthsFor(const QFont& font, int dpi)
+{
+    thread_local std::unordered_map<std::string, std::shared_ptr<MeasuredWidths>> measured;
+    const std::string key = font.key().toStdString() + ' ' + std::to_string(dpi);
+    // Kept small: a handful of fonts and resolutions, a few hundred texts for each view.
+    if (measured.size() > 16)
+        measured.clear();
+    std::shared_ptr<MeasuredWidths>& widths = measured[key];
+    if (widths == nullptr || widths->size() > 4096)
+        widths = std::make_shared<MeasuredWidths>();
+    return widths;
+}
+
 TextMetrics metricsFor(const QFont& font, const QPaintDevice* device)
 {
-    const QFontMetricsF metrics = device != nullptr ? QFontMetricsF(font, device) : QFontMetricsF(font);
-    return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
+    if (device == nullptr) {
+        const QFontMetricsF metrics(font);
+        return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
+    }
+    // The metrics depend on the font and the device's vertical resolution, nothing else of it.
+    const QFontMetricsF metrics(font, device);
+    return {[metrics, widths = measuredWidthsFor(font, device->logicalDpiY())](QStringView text) {
+                const QString key = text.toString();
+                if (const auto found = widths->constFind(key); found != widths->cend())
+                    return *found;
+                const qreal width = metrics.horizontalAdvance(key);
+                widths->insert(key, width);
+                return width;
+            },
+            metrics.height()};
 }
 
 // The drawing steps, in the order they paint; each reads the layout and computes nothing.

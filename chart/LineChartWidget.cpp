@@ -146,6 +146,46 @@ void LineChartWidget::seriesChanged()
         m_repaintTimer.start(int(frameMs - sincePaint));
 }
 
+void LineChartWidget::resetToFresh()
+{
+    m_menu->hide();
+    hideReadout();
+    clearFocus();
+    m_series.clear();
+    m_viewport = Viewport();
+    m_history = ViewHistory();
+    endStepInput();
+    m_lastInput = StepInput::Single;
+    m_lastInputMs = 0;
+    m_separators = NumberSeparators();
+    m_title.clear();
+    m_dateLocale = QLocale::c();
+    m_dateTexts = DateTexts();
+    m_pointTextsAction->setChecked(true);
+    m_visibleStatisticsAction->setChecked(false);
+    m_legendAction->setChecked(true);
+    m_repaintTimer.stop();
+    m_sincePaint.invalidate();
+    m_dragButton = Qt::NoButton;
+    m_pressPoint = QPoint();
+    m_lastPoint = QPoint();
+    m_rightDragScrolls = false;
+    m_rightDragMoved = false;
+    m_rubberBand.reset();
+    m_selecting = false;
+    m_selectionStartX = 0;
+    m_selection.reset();
+    m_statisticsCache.reset();
+    m_layoutKey.reset();
+    m_layout = ChartLayout();
+    m_pictureKey.reset();
+    m_picture = QImage();
+    m_readout.reset();
+    m_pointer.reset();
+    updateHistoryActions();
+    update();
+}
+
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
 {
     Viewport::AutoRanges ranges;

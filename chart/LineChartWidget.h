@@ -39,6 +39,12 @@ class LineChartWidget : public QWidget {
 public:
     explicit LineChartWidget(QWidget* parent = nullptr);
 
+    // Puts the chart back as it was when constructed: no points, the automatic view, no views to
+    // go back or forward to, the full stop and the comma, no title, no drag, readout, open menu or
+    // focus. Its size, parent, connections and visibility stay. A member added to the chart is
+    // reset here too; LineChartWidget.ResetLeavesItAsAFreshOne compares a used one with a fresh one.
+    void resetToFresh();
+
     LineSeries& series() { return m_series; }
     const LineSeries& series() const { return m_series; }
 

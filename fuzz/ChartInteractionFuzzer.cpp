@@ -3,6 +3,7 @@
 // keys, clears, resizes, percentage zooms, loads appending more points and pauses for the readout.
 // After every event: the axes' ranges are finite, the readout names an existing point or none,
 // every coordinate the chart hands its painter is finite, and a paint into an image completes.
+#include "chart/ChartPicture.h"
 #include "chart/LineChartWidget.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -15,6 +16,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointingDevice>
 #include <QWheelEvent>
@@ -180,24 +182,27 @@ double SomeValue(FuzzedDataProvider& input)
 void AppendPoints(LineSeries& series, FuzzedDataProvider& input, int count, bool xIsIndex)
 {
     double repeated = SomeValue(input);
+    QString label;
     for (int i = 0; i < count && input.remaining_bytes() > 0; ++i) {
-        if (!input.ConsumeBool() || i == 0)
+        if (!input.ConsumeBool() || i == 0) {
             repeated = SomeValue(input);
+            label = QString::number(repeated);
+        }
         const double last = series.empty() ? 0 : series.x(series.count() - 1);
         const double x = xIsIndex ? double(series.count()) : last + input.ConsumeIntegralInRange<int>(0, 3);
         try {
-            series.append(x, repeated, QString::number(repeated));
+            series.append(x, repeated, label);
         } catch (const ChartError&) {
             // X beyond the doubles' exact integers: the series refuses nothing else.
         }
     }
 }
 
-QPointF SomePoint(FuzzedDataProvider& input, const LineChartWidget& chart)
+// `plot` is the chart's plot area as the event began: laid out once per event, not once per point.
+QPointF SomePoint(FuzzedDataProvider& input, const LineChartWidget& chart, const QRect& plot)
 {
     // Mostly on the plot, sometimes on its edges, where the first and last points stand, and
     // sometimes anywhere around the chart.
-    const QRect plot = chart.plotArea();
     const int where = input.ConsumeIntegralInRange<int>(0, 4);
     if (where == 0)
         return QPointF(input.ConsumeBool() ? plot.left() : plot.right(), input.ConsumeBool() ? plot.top() : plot.bottom());
@@ -209,6 +214,13 @@ QPointF SomePoint(FuzzedDataProvider& input, const LineChartWidget& chart)
 }
 
 void Send(QWidget& chart, QEvent& event) { QApplication::sendEvent(&chart, &event); }
+
+// Small sizes: every layout rule applies at a few hundred pixels as at a screen's width, and a
+// small picture paints in a fraction of the time. From a pixel up, where the plot has no room.
+void Resize(LineChartWidget& chart, FuzzedDataProvider& input)
+{
+    chart.resize(input.ConsumeIntegralInRange<int>(1, 320), input.ConsumeIntegralInRange<int>(1, 240));
+}
 
 void Mouse(LineChartWidget& chart, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -224,14 +236,14 @@ void Key(LineChartWidget& chart, int key, Qt::KeyboardModifiers modifiers = Qt::
     Send(chart, release);
 }
 
-void Drag(LineChartWidget& chart, FuzzedDataProvider& input, Qt::MouseButton button)
+void Drag(LineChartWidget& chart, FuzzedDataProvider& input, const QRect& plot, Qt::MouseButton button)
 {
-    const QPointF from = SomePoint(input, chart);
+    const QPointF from = SomePoint(input, chart, plot);
     Mouse(chart, QEvent::MouseButtonPress, from, button, button);
     const int moves = input.ConsumeIntegralInRange<int>(0, 4);
     QPointF at = from;
     for (int i = 0; i < moves; ++i) {
-        at = SomePoint(input, chart);
+        at = SomePoint(input, chart, plot);
         Mouse(chart, QEvent::MouseMove, at, Qt::NoButton, button);
         if (input.ConsumeIntegralInRange<int>(0, 7) == 0)
             Key(chart, Qt::Key_Escape);
@@ -241,19 +253,22 @@ void Drag(LineChartWidget& chart, FuzzedDataProvider& input, Qt::MouseButton but
 
 void Act(LineChartWidget& chart, FuzzedDataProvider& input)
 {
-    switch (input.ConsumeIntegralInRange<int>(0, 11)) {
+    const int what = input.ConsumeIntegralInRange<int>(0, 11);
+    // Laid out only for the events that pick points on the chart.
+    const QRect plot = what <= 4 || what == 9 ? chart.plotArea() : QRect();
+    switch (what) {
     case 0: {
         const int deltas[] = {120, -120, 15, -15, 240, -360};
         const int delta = input.ConsumeBool() ? deltas[input.ConsumeIntegralInRange<int>(0, 5)]
                                               : input.ConsumeIntegral<std::int16_t>();
-        const QPointF at = SomePoint(input, chart);
+        const QPointF at = SomePoint(input, chart, plot);
         QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         Send(chart, wheel);
         break;
     }
     case 1: {
-        const QPointF at = SomePoint(input, chart);
+        const QPointF at = SomePoint(input, chart, plot);
         const QPoint pixels(input.ConsumeIntegralInRange<int>(-3000, 3000), input.ConsumeIntegralInRange<int>(-3000, 3000));
         QWheelEvent wheel(at, chart.mapToGlobal(at), pixels, pixels * 3, Qt::NoButton, Qt::NoModifier,
                           Qt::ScrollUpdate, false);
@@ -261,7 +276,7 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
         break;
     }
     case 2: {
-        const QPointF at = SomePoint(input, chart);
+        const QPointF at = SomePoint(input, chart, plot);
         const double value = input.ConsumeBool() ? input.ConsumeIntegralInRange<int>(-100, 500) / 100.0
                                                  : AnyFiniteDouble(input);
         QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
@@ -270,10 +285,10 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
         break;
     }
     case 3:
-        Drag(chart, input, Qt::LeftButton);
+        Drag(chart, input, plot, Qt::LeftButton);
         break;
     case 4:
-        Drag(chart, input, Qt::RightButton);
+        Drag(chart, input, plot, Qt::RightButton);
         break;
     case 5: {
         const int keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Plus, Qt::Key_Equal,
@@ -285,7 +300,7 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
         chart.clearAction()->trigger();
         break;
     case 7:
-        chart.resize(input.ConsumeIntegralInRange<int>(1, 900), input.ConsumeIntegralInRange<int>(1, 700));
+        Resize(chart, input);
         break;
     case 8:
         try {
@@ -295,7 +310,7 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
         }
         break;
     case 9: {
-        const QPoint at = SomePoint(input, chart).toPoint();
+        const QPoint at = SomePoint(input, chart, plot).toPoint();
         QHelpEvent rest(QEvent::ToolTip, at, chart.mapToGlobal(at));
         Send(chart, rest);
         break;
@@ -312,55 +327,92 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
         popup->close();
 }
 
-void Check(LineChartWidget& chart)
+// What the picture is drawn from between events: no drag is under way after an event (each drag
+// ends inside it), the chart is never focused (never shown), and its title and separators stay.
+struct Shown {
+    QSize size;
+    std::size_t points = 0;
+    PerAxis<AxisRange> ranges;
+    std::optional<std::size_t> readout;
+    friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+// After every event: the view, ordered and finite, and the readout; and a paint whose every
+// coordinate is checked, unless the event left the picture as it was (`last`), already checked.
+void Check(LineChartWidget& chart, std::optional<Shown>& last)
 {
+    Shown shown{chart.size(), chart.series().count(), {}, chart.readoutPoint()};
     for (const Axis axis : AllAxes) {
         const AxisRange range = chart.axisRange(axis);
         FUZZ_CHECK(std::isfinite(range.min) && std::isfinite(range.max));
+        FUZZ_CHECK(range.min <= range.max);
+        shown.ranges[axis] = range;
     }
-    const std::optional<std::size_t> readout = chart.readoutPoint();
-    FUZZ_CHECK(!readout || *readout < chart.series().count());
-    FUZZ_CHECK(readout.has_value() == !chart.readoutText().isEmpty());
+    FUZZ_CHECK(!shown.readout || *shown.readout < chart.series().count());
+    FUZZ_CHECK(shown.readout.has_value() == !chart.readoutText().isEmpty());
+    if (shown == last)
+        return;
+    last = shown;
 
+    // The widget's paint draws the chart into a picture it keeps, and hands the device that
+    // picture and the pointer's marks; the chart itself is drawn onto the device here.
     FiniteCheckingDevice device(chart.size());
     chart.render(&device);
     FUZZ_CHECK(device.drawn() > 0);
+    QPainter painter(&device);
+    drawChart(painter, chart.picture(), chart.currentLayout(), 1);
+}
+
+// After the last event, a paint into an image: the raster engine's own work on the same
+// coordinates is checked by the sanitizers once per input, not after every event.
+void PaintIntoImage(LineChartWidget& chart)
+{
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     chart.render(&image);
 }
 
 }
+
+// One chart for the whole run, reset after each input to the state of a fresh one: a chart built
+// for each input would spend most of the input resolving its fonts, style and menu. Reset at the
+// input's end, the memory the input took is handed back within it, so libFuzzer sees no input
+// keep more than it frees and does not run each one twice to look for a leak.
+LineChartWidget* TheChart = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Lives for the whole run and is never destroyed: destroyed at exit, after Qt's own statics,
-    // it would crash the run's end.
+    // it would crash the run's end. So does the chart.
     static QApplication* application = new QApplication(*argc, *argv);
     Q_UNUSED(application);
     // The font database and its caches are filled once here, not inside the first input, where
     // libFuzzer would count fontconfig's own never-freed memory as a leak of that input.
-    LineChartWidget chart;
-    chart.resize(200, 100);
-    chart.series().append(0, 1, u"1");
-    chart.series().append(1, 2, u"2");
-    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    chart.render(&image);
+    TheChart = new LineChartWidget;
+    TheChart->resize(200, 100);
+    TheChart->series().append(0, 1, u"1");
+    TheChart->series().append(1, 2, u"2");
+    QImage image(TheChart->size(), QImage::Format_ARGB32_Premultiplied);
+    TheChart->render(&image);
+    TheChart->resetToFresh();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider input(data, size);
-    LineChartWidget chart;
-    chart.resize(input.ConsumeIntegralInRange<int>(1, 900), input.ConsumeIntegralInRange<int>(1, 700));
+    LineChartWidget& chart = *TheChart;
+    Resize(chart, input);
     chart.setNumberSeparators(u',', u' ');
     chart.setTitleText(QStringLiteral("Title"));
     AppendPoints(chart.series(), input, input.ConsumeIntegralInRange<int>(1, 3000), input.ConsumeIntegralInRange<int>(0, 3) > 0);
-    Check(chart);
+    std::optional<Shown> shown;
+    Check(chart, shown);
     for (int events = 0; events < 40 && input.remaining_bytes() > 0; ++events) {
         Act(chart, input);
-        Check(chart);
+        Check(chart, shown);
     }
+    PaintIntoImage(chart);
+    chart.resetToFresh();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The whole load, from the bytes of a file to the three summary texts, under both separators: the
-// bytes are fed as a file through a memfd, loaded whole and in chunks of a few bytes.
+// bytes are fed as a file through a memfd and loaded as the program loads a file, and one input in
+// eight also on two threads in chunks of a few bytes.
 // Each step is checked against the rule it follows, written out again here in the plainest way,
 // line by line: the split into working lines, the record rule, the figures (against the slow
 // reader), the removal of blank lines, the running total, the day count and the texts.
@@ -12,6 +13,7 @@
 #include "logic/Windows1251.h"
 #include "logic/WorkingLines.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <bit>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,33 +30,29 @@
 namespace {
 
 // The lines of a text, one piece between breaks at a time.
-std::vector<std::string> SplitPlainly(std::string_view text)
+std::vector<std::string_view> SplitPlainly(std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
-    std::vector<std::string> lines;
-    std::string piece;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            lines.push_back(piece.substr(0, WorkingLines::MaxLineLength));
-            piece.clear();
-        } else {
-            piece += text[i];
-        }
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        lines.push_back(text.substr(0, std::min(end, WorkingLines::MaxLineLength)));
+        std::size_t next = end + 1;
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++next;
+        text.remove_prefix(std::min(next, text.size()));
     }
-    if (!piece.empty())
-        lines.push_back(piece.substr(0, WorkingLines::MaxLineLength));
     return lines;
 }
 
 // The record rule, step by step, as RecordRule.h states it: full stops become the decimal separator.
-std::string ReducePlainly(std::string line, char decimalSeparator)
+std::string ReducePlainly(std::string_view line, char decimalSeparator)
 {
     const std::size_t dollar = line.find('$');
-    const std::size_t dropped = (dollar == std::string::npos ? 0 : dollar + 1) + 20;
-    line.erase(0, dropped);
+    const std::size_t dropped = (dollar == std::string_view::npos ? 0 : dollar + 1) + 20;
+    line.remove_prefix(std::min(dropped, line.size()));
     std::string kept;
+    kept.reserve(line.size());
     for (const char c : line) {
         if (c != '$')
             kept += c == '.' ? decimalSeparator : c;
@@ -64,7 +63,8 @@ std::string ReducePlainly(std::string line, char decimalSeparator)
     std::size_t first = 0;
     while (first < kept.size() && trimmed(kept[first]))
         ++first;
-    return kept.substr(first);
+    kept.erase(0, first);
+    return kept;
 }
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
@@ -75,15 +75,22 @@ struct LoadResult {
     std::string error;
 };
 
-// The whole load of `bytes` as a file, in chunks of `chunkBytes`.
-LoadResult LoadFromBytes(std::string_view bytes, char decimalSeparator, std::size_t chunkBytes)
+// The file the loads read: one memfd for the whole run, given each input's bytes in turn.
+const std::string& FileHolding(std::string_view bytes)
 {
-    const int fd = ::memfd_create("statistics", MFD_CLOEXEC);
+    static const int fd = ::memfd_create("statistics", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
     FUZZ_CHECK(fd >= 0);
-    FUZZ_CHECK(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    FUZZ_CHECK(::ftruncate(fd, 0) == 0);
+    FUZZ_CHECK(::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+    return path;
+}
+
+// The whole load of the file, in chunks of `chunkBytes` (0: as the window and the command load it).
+LoadResult Load(const std::string& file, char decimalSeparator, std::size_t chunkBytes)
+{
     LoadResult result;
-    result.reduced = LoadReducedFile("/proc/self/fd/" + std::to_string(fd), decimalSeparator, chunkBytes);
-    ::close(fd);
+    result.reduced = LoadReducedFile(file, decimalSeparator, chunkBytes);
     try {
         result.outcome = FinishLoad(result.reduced.lines, result.reduced.figures, decimalSeparator);
     } catch (const StatisticsError& e) {
@@ -103,33 +110,48 @@ void CheckMoneyText(const std::string& text, const std::string& prefix, long dou
     FUZZ_CHECK(std::fabs(*read - value) <= 0.51e-14L * std::fabs(value) + 1e-320L);
 }
 
-void CheckLoad(std::string_view bytes, char decimalSeparator, std::size_t chunkBytes)
-{
-    const std::vector<std::string> original = SplitPlainly(bytes);
-    const LoadResult load = LoadFromBytes(bytes, decimalSeparator, chunkBytes);
-
+// What the load of a text gives under one separator, by the plain line-by-line rule.
+struct PlainLoad {
+    char decimalSeparator;
     std::vector<std::string> kept;
-    std::size_t figures = 0;
+    std::vector<std::optional<double>> figures;
     double runningTotal = 0;
-    for (std::size_t i = 0; i < original.size(); ++i) {
-        const std::string figureText = ReducePlainly(original[i], decimalSeparator);
-        FUZZ_CHECK(figureText == ReduceRecordLine(original[i], decimalSeparator));
-        if (const std::optional<double> figure = SlowReadFigure(figureText, decimalSeparator)) {
-            ++figures;
-            runningTotal = AddFigure(runningTotal, *figure);
-        }
-        if (!IsBlank(figureText))
-            kept.push_back(figureText);
-    }
+};
 
+PlainLoad LoadPlainly(const std::vector<std::string_view>& lines, char decimalSeparator)
+{
+    PlainLoad plain{decimalSeparator, {}, {}, 0};
+    plain.kept.reserve(lines.size());
+    plain.figures.reserve(lines.size());
+    std::size_t figures = 0;
+    for (const std::string_view line : lines) {
+        std::string figureText = ReducePlainly(line, decimalSeparator);
+        FUZZ_CHECK(figureText == ReduceRecordLine(line, decimalSeparator));
+        const std::optional<double> figure = SlowReadFigure(figureText, decimalSeparator);
+        if (figure) {
+            ++figures;
+            plain.runningTotal = AddFigure(plain.runningTotal, *figure);
+        }
+        if (!IsBlank(figureText)) {
+            plain.kept.push_back(std::move(figureText));
+            plain.figures.push_back(figure);
+        }
+    }
+    FUZZ_CHECK(std::isfinite(plain.runningTotal));
+    FUZZ_CHECK(figures > 0 || plain.runningTotal == 0);
+    return plain;
+}
+
+void CheckLoad(const PlainLoad& plain, const LoadResult& load)
+{
+    const char decimalSeparator = plain.decimalSeparator;
+    const std::vector<std::string>& kept = plain.kept;
     FUZZ_CHECK(load.reduced.lines.count() == kept.size());
     FUZZ_CHECK(load.reduced.figures.size() == kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         FUZZ_CHECK(load.reduced.lines.line(i) == kept[i]);
-        FUZZ_CHECK(load.reduced.figure(i) == SlowReadFigure(kept[i], decimalSeparator));
+        FUZZ_CHECK(load.reduced.figure(i) == plain.figures[i]);
     }
-    FUZZ_CHECK(std::isfinite(runningTotal));
-    FUZZ_CHECK(figures > 0 || runningTotal == 0);
 
     if (kept.empty()) {
         // Only a non-empty line can hold a figure, so no days means a total of 0.
@@ -138,6 +160,7 @@ void CheckLoad(std::string_view bytes, char decimalSeparator, std::size_t chunkB
         return;
     }
     FUZZ_CHECK(load.outcome && load.error.empty());
+    const double runningTotal = plain.runningTotal;
     const EarningsSummary& summary = load.outcome->summary;
     FUZZ_CHECK(summary.Days == static_cast<std::int32_t>(kept.size()));
     FUZZ_CHECK(std::bit_cast<std::uint64_t>(summary.Total) == std::bit_cast<std::uint64_t>(runningTotal));
@@ -156,11 +179,25 @@ void CheckLoad(std::string_view bytes, char decimalSeparator, std::size_t chunkB
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // Chunks of 1 to 16 bytes part the text inside lines, inside CR LF pairs and around NULs.
-    const std::size_t tinyChunk = 1 + (size == 0 ? 0 : data[size - 1] % 16);
-    for (const std::size_t chunkBytes : {SIZE_MAX, tinyChunk}) {
-        CheckLoad(bytes, ',', chunkBytes);
-        CheckLoad(bytes, '.', chunkBytes);
+    const std::string& file = FileHolding(bytes);
+    const std::vector<std::string_view> lines = SplitPlainly(bytes);
+    const PlainLoad plain[] = {LoadPlainly(lines, ','), LoadPlainly(lines, '.')};
+    // The load as the window and the command run it: a small file takes the small-file path.
+    for (const PlainLoad& expected : plain)
+        CheckLoad(expected, Load(file, expected.decimalSeparator, 0));
+    // One input in 32 (its bytes' sum a multiple of 32) also loads the text on two threads, in
+    // chunks of 1 to 8 bytes (from the last byte) more than a 64th of the text, which part it inside
+    // lines, inside CR LF pairs and around NULs; under the separator that the last byte picks. The
+    // threads' start and end cost several times the rest of the input's checks. A sum, not one
+    // byte: the inputs that take this path reach code the others do not, so they fill the corpus,
+    // and their mutations would keep a choosing byte and take the slow path nearly every time.
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        sum += data[i];
+    if (sum % 32 == 0) {
+        const std::uint8_t last = size == 0 ? 0 : data[size - 1];
+        const PlainLoad& expected = plain[last >> 3 & 1];
+        CheckLoad(expected, Load(file, expected.decimalSeparator, 1 + last % 8 + size / 64));
     }
     return 0;
 }
