@@ -29,6 +29,13 @@
 
 namespace {
 
+// `pixel` kept within [from, to], whatever it is: beyond the double range, or not a number at all
+// where the range it was mapped from has no width left.
+double PixelWithin(long double pixel, double from, double to)
+{
+    return pixel >= from ? (pixel <= to ? double(pixel) : to) : from;
+}
+
 // Room between the readout's text and its frame.
 constexpr double ReadoutPaddingPx = 3;
 
@@ -572,13 +579,15 @@ void LineChartWidget::drawReadout(QPainter& painter, const ChartLayout& layout) 
 {
     if (!m_readout || *m_readout >= m_series.count())
         return;
-    const QPointF point(double(layout.bottomMap.toPixel(m_series.x(*m_readout))),
-                        double(layout.leftMap.toPixel(m_series.y(*m_readout))));
+    // A point far above or below the plot (zoomed in on one axis only) may lie beyond any pixel a
+    // painter can take: its ring stands just off the plot's edge, out of sight, and its text inside.
+    const QRect& plot = layout.plot;
+    const QPointF point(PixelWithin(layout.bottomMap.toPixel(m_series.x(*m_readout)), plot.left() - 16.0, plot.right() + 16.0),
+                        PixelWithin(layout.leftMap.toPixel(m_series.y(*m_readout)), plot.top() - 16.0, plot.bottom() + 16.0));
     const QString text = readoutText();
     const QFontMetricsF metrics(font());
     const QSizeF textSize(metrics.horizontalAdvance(text) + 2 * ReadoutPaddingPx + 1,
                           metrics.height() + 2 * ReadoutPaddingPx);
-    const QRect& plot = layout.plot;
     const ReadoutMarks marks = placeReadout(point, textSize, plot);
     painter.save();
     // The guide runs down the plot; the ring is drawn whole even where its point lies on the plot's
@@ -610,8 +619,8 @@ void LineChartWidget::drawSelection(QPainter& painter, const ChartLayout& layout
     if (!m_selection)
         return;
     const QRect& plot = layout.plot;
-    const double from = std::clamp<double>(double(layout.bottomMap.toPixel(m_selection->first)), plot.left(), plot.right() + 1);
-    const double to = std::clamp<double>(double(layout.bottomMap.toPixel(m_selection->second)), plot.left(), plot.right() + 1);
+    const double from = PixelWithin(layout.bottomMap.toPixel(m_selection->first), plot.left(), plot.right() + 1);
+    const double to = PixelWithin(layout.bottomMap.toPixel(m_selection->second), plot.left(), plot.right() + 1);
     painter.save();
     painter.setClipRect(plot);
     painter.setPen(Qt::NoPen);

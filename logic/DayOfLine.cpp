@@ -110,6 +110,15 @@ std::optional<DayNumber> ParseDay(std::string_view text)
 
 std::optional<DayNumber> DayOfLine(std::string_view line)
 {
+    // The usual line starts with its date. The record rule drops at least the first 20 bytes of a
+    // line (of a shorter one, all of it), so a date of 10 bytes at the start lies within what it
+    // drops, and nothing can come before it: the date is the line's day without a look for the "$".
+    if (line.size() >= 10 && IsDigit(line[0]) && (line.size() == 10 || !IsDigit(line[10]))) {
+        if (const std::optional<DateMatch> match = DateAt(line, 0); match && match->end == 10) {
+            if (const std::optional<DayNumber> day = DayNumberOf(match->date))
+                return day;
+        }
+    }
     const std::size_t dropped = RecordRuleDroppedBytes(line.data(), line.size());
     for (std::size_t at = 0; at < dropped; ++at) {
         if (!IsDigit(line[at]) || (at > 0 && IsDigit(line[at - 1])))
