@@ -143,9 +143,10 @@ LineChartWidget::LineChartWidget(QWidget* parent)
 void LineChartWidget::seriesChanged()
 {
     // Points can arrive far faster than a screen shows them (a paced load, a followed file): they
-    // are painted at most once a refresh of the screen, the first at once.
+    // are painted at most once a refresh of the screen, the first at once, and never for more than
+    // an eighth of the time, so a picture that takes long to draw does not slow the points down.
     const double refreshHz = screen() != nullptr && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
-    const auto frameMs = static_cast<qint64>(std::ceil(1000 / refreshHz));
+    const auto frameMs = std::max(static_cast<qint64>(std::ceil(1000 / refreshHz)), 8 * m_lastPaintMs);
     const qint64 sincePaint = m_sincePaint.isValid() ? m_sincePaint.elapsed() : frameMs;
     if (sincePaint >= frameMs)
         update();
@@ -173,6 +174,7 @@ void LineChartWidget::resetToFresh()
     m_legendAction->setChecked(true);
     m_repaintTimer.stop();
     m_sincePaint.invalidate();
+    m_lastPaintMs = 0;
     m_dragButton = Qt::NoButton;
     m_pressPoint = QPoint();
     m_lastPoint = QPoint();
@@ -547,8 +549,12 @@ void LineChartWidget::paintEvent(QPaintEvent*)
             m_picture.setDevicePixelRatio(ratio);
             m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
             m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+            // How long the picture takes to draw, which spaces out the repaints that points ask for.
+            QElapsedTimer drawing;
+            drawing.start();
             QPainter onPicture(&m_picture);
             drawChart(onPicture, shown, layout, ratio);
+            m_lastPaintMs = drawing.elapsed();
             m_pictureKey = key;
         }
     }

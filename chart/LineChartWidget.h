@@ -224,6 +224,7 @@ private:
 
     LineSeries m_series;
     QElapsedTimer m_sincePaint;
+    qint64 m_lastPaintMs = 0;
     QTimer m_repaintTimer;
     Viewport m_viewport;
     ViewHistory m_history;
