@@ -2,6 +2,8 @@
 
 #include "logic/RecordRule.h"
 
+#include <initializer_list>
+
 namespace {
 
 bool IsDigit(char c)
@@ -71,6 +73,51 @@ int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : Days[month - 1];
 }
 
+// "dd.mm.yyyy" or "yyyy-mm-dd" in the ten bytes at `text`, with two-digit day and month.
+std::optional<CalendarDate> TenByteDate(const char* text)
+{
+    const auto digits = [text](std::initializer_list<int> at) {
+        for (const int i : at) {
+            if (!IsDigit(text[i]))
+                return false;
+        }
+        return true;
+    };
+    const auto value = [text](int at, int count) {
+        int number = 0;
+        for (int i = at; i < at + count; ++i)
+            number = number * 10 + (text[i] - '0');
+        return number;
+    };
+    if (text[2] == '.' && text[5] == '.' && digits({0, 1, 3, 4, 6, 7, 8, 9}))
+        return CalendarDate{value(6, 4), value(3, 2), value(0, 2)};
+    if (text[4] == '-' && text[7] == '-' && digits({0, 1, 2, 3, 5, 6, 8, 9}))
+        return CalendarDate{value(0, 4), value(5, 2), value(8, 2)};
+    return std::nullopt;
+}
+
+// DayNumberOf(), remembering the month asked for last on this thread: the lines of a file run
+// through a month one day after the other.
+std::optional<DayNumber> DayNumberOfRecentMonth(CalendarDate date)
+{
+    struct Month {
+        int year = 0;
+        int month = 0;
+        int days = 0;
+        DayNumber first = 0;
+    };
+    thread_local Month recent;
+    if (date.year != recent.year || date.month != recent.month) {
+        const std::optional<DayNumber> first = DayNumberOf({date.year, date.month, 1});
+        if (!first)
+            return std::nullopt;
+        recent = {date.year, date.month, DaysInMonth(date.year, date.month), *first};
+    }
+    if (date.day < 1 || date.day > recent.days)
+        return std::nullopt;
+    return recent.first + (date.day - 1);
+}
+
 }  // namespace
 
 std::optional<DayNumber> DayNumberOf(CalendarDate date)
@@ -113,9 +160,9 @@ std::optional<DayNumber> DayOfLine(std::string_view line)
     // The usual line starts with its date. The record rule drops at least the first 20 bytes of a
     // line (of a shorter one, all of it), so a date of 10 bytes at the start lies within what it
     // drops, and nothing can come before it: the date is the line's day without a look for the "$".
-    if (line.size() >= 10 && IsDigit(line[0]) && (line.size() == 10 || !IsDigit(line[10]))) {
-        if (const std::optional<DateMatch> match = DateAt(line, 0); match && match->end == 10) {
-            if (const std::optional<DayNumber> day = DayNumberOf(match->date))
+    if (line.size() >= 10 && (line.size() == 10 || !IsDigit(line[10]))) {
+        if (const std::optional<CalendarDate> date = TenByteDate(line.data())) {
+            if (const std::optional<DayNumber> day = DayNumberOfRecentMonth(*date))
                 return day;
         }
     }
