@@ -2,9 +2,9 @@
 
 #include "logic/StatisticsLoad.h"
 
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, KeepPoints keep)
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, KeepPoints keep, LineDays days)
 {
-    ReducedFile reduced = LoadReducedFile(file, decimalSeparator);
+    ReducedFile reduced = LoadReducedFile(file, decimalSeparator, 0, days);
     LoadResult result;
     result.lines = std::move(reduced.lines);
     if (keep == KeepPoints::All) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/EarningsSummary.h"
+#include "logic/StatisticsLoad.h"
 #include "logic/WorkingLines.h"
 #include "memory/HugePageArray.h"
 
@@ -35,6 +36,8 @@ enum class KeepPoints {
 };
 
 // Runs the window's load of a statistics file (LoadReducedFile(), then FinishLoad()) without a
-// window or a chart, keeping every point the window would add (or only counting them). Throws
-// StatisticsError with the text the window would show.
-LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, KeepPoints keep = KeepPoints::All);
+// window or a chart, keeping every point the window would add (or only counting them), and reading
+// the lines' days where `days` asks, as the window does. Throws StatisticsError with the text the
+// window would show.
+LoadResult loadLikeTheWindow(const std::filesystem::path& file, char decimalSeparator, KeepPoints keep = KeepPoints::All,
+                             LineDays days = LineDays::Skip);

@@ -1,5 +1,6 @@
 // The load as the user sees it: from the dialog's answer to the repainted window, against the
-// logic's own load of the same file in the same run. The show-drawing box is unticked. Then the
+// logic's own load of the same file in the same run, the lines' days read as the window reads them
+// (and, for what the days cost, without them). The show-drawing box is unticked. Then the
 // peak resident memory of a window that has loaded a larger file, measured in a process of its own.
 //
 // With the box ticked, the paced load («Показывать прорисовку»): 2,000 lines at the window's full
@@ -107,7 +108,19 @@ void LogicAlone(benchmark::State& state)
 {
     const auto file = StatisticsFile();
     for (auto _ : state) {
-        // The window's own load, so the ratio is the window's share alone.
+        // The window's own load, the lines' days read as the window reads them, so the ratio is the
+        // window's share alone.
+        const LoadResult result = loadLikeTheWindow(file, '.', KeepPoints::All, LineDays::Read);
+        benchmark::DoNotOptimize(result.points.data());
+    }
+    state.counters["lines"] = double(g_lineCount);
+}
+
+// The same without the days, as the summary loads: what reading the days costs.
+void LogicWithoutDays(benchmark::State& state)
+{
+    const auto file = StatisticsFile();
+    for (auto _ : state) {
         const LoadResult result = loadLikeTheWindow(file, '.');
         benchmark::DoNotOptimize(result.points.data());
     }
@@ -150,6 +163,7 @@ void Paced(benchmark::State& state)
 }
 
 BENCHMARK(LogicAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(LogicWithoutDays)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
 BENCHMARK(IntoTheWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->Apply(FastestRepetitionReporter::addMinimumStatistic);
 BENCHMARK(Paced)->Arg(2'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -195,6 +209,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nGoals (fastest repetition of each)\n");
     reporter.printRatio("into the window / logic alone", "IntoTheWindow", "LogicAlone", 1.2);
+    std::printf("  (the lines' days: the logic with them / without them %.2f)\n",
+                reporter.fastestSeconds("LogicAlone").value_or(0) / reporter.fastestSeconds("LogicWithoutDays").value_or(1));
     reporter.printTime("paced load of 2,000 lines", "Paced/2000", 4000);
     if (g_pacedLineCount > 0)
         reporter.printRatio("a paced line, longer load / 2,000 lines", "Paced/" + std::to_string(g_pacedLineCount), "Paced/2000",
