@@ -44,6 +44,16 @@ std::filesystem::path FollowedFile(std::int64_t lineCount)
     return followed;
 }
 
+// Writes the generator's next line at the end of the file open as `fd`, and returns it.
+std::string AppendALine(benchmark::State& state, StatisticsFileGenerator& generator, int fd)
+{
+    std::string line;
+    generator.appendLine(line);
+    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        state.SkipWithError("cannot append");
+    return line;
+}
+
 // One line appended, then one look: only the new bytes are read and reduced, and the points of
 // the new line handed to a series that holds the file's points already.
 void AppendOneLine(benchmark::State& state)
@@ -59,11 +69,7 @@ void AppendOneLine(benchmark::State& state)
     std::uint64_t appendedBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string line;
-        generator.appendLine(line);
-        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            state.SkipWithError("cannot append");
-        appendedBytes += line.size();
+        appendedBytes += AppendALine(state, generator, fd).size();
         state.ResumeTiming();
         FileFollower::Update update = follower.poll(false);
         AppendFigurePoints(series, update.lines.lines, update.lines.figures, update.lines.days, 0, FailedPoint::Skip);
@@ -84,10 +90,7 @@ void ReadAppendedBytesOnly(benchmark::State& state)
     const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     for (auto _ : state) {
         state.PauseTiming();
-        std::string line;
-        generator.appendLine(line);
-        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-            state.SkipWithError("cannot append");
+        const std::string line = AppendALine(state, generator, fd);
         const off_t end = ::lseek(fd, 0, SEEK_END);
         state.ResumeTiming();
         struct stat status {};
