@@ -500,7 +500,11 @@ LineChartWidget::PictureKey LineChartWidget::keyOf(const ChartPicture& shown) co
 
 ChartLayout LineChartWidget::currentLayout() const
 {
-    const ChartPicture shown = picture();
+    return layoutOf(picture());
+}
+
+const ChartLayout& LineChartWidget::layoutOf(const ChartPicture& shown) const
+{
     const PictureKey key = keyOf(shown);
     if (m_layoutKey != key) {
         m_layout = layoutPicture(shown, size(), this);
@@ -529,7 +533,7 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     m_series.markPainted();
     m_sincePaint.start();
     const ChartPicture shown = picture();
-    const ChartLayout layout = currentLayout();
+    const ChartLayout layout = layoutOf(shown);
     QPainter painter(this);
     // The device pixels a logical one takes where this paint lands: the screen's, or an image's
     // that render() draws the widget into.

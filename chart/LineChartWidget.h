@@ -198,6 +198,8 @@ private:
         friend bool operator==(const PictureKey&, const PictureKey&) = default;
     };
     PictureKey keyOf(const ChartPicture& picture) const;
+    // The layout of `shown` at the chart's size, kept until its key changes.
+    const ChartLayout& layoutOf(const ChartPicture& shown) const;
     void drawFocusFrame(QPainter& painter, const ChartLayout& layout);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
