@@ -146,7 +146,8 @@ void LineChartWidget::seriesChanged()
     // are painted at most once a refresh of the screen, the first at once, and never for more than
     // an eighth of the time, so a picture that takes long to draw does not slow the points down.
     const double refreshHz = screen() != nullptr && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
-    const auto frameMs = std::max(static_cast<qint64>(std::ceil(1000 / refreshHz)), 8 * m_lastPaintMs);
+    // The picture still changes at least four times a second, however long it takes.
+    const auto frameMs = std::max(static_cast<qint64>(std::ceil(1000 / refreshHz)), std::min<qint64>(8 * m_lastPaintMs, 250));
     const qint64 sincePaint = m_sincePaint.isValid() ? m_sincePaint.elapsed() : frameMs;
     if (sincePaint >= frameMs)
         update();

@@ -159,12 +159,12 @@ private:
 
 TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
 {
-    // Sixty lines of about a millisecond each: the paints, at most one a refresh of the screen, show
-    // the line growing.
+    // Five hundred lines of about a millisecond each: the paints, at most one a refresh of the
+    // screen and at least four a second, show the line growing.
     std::string text;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 500; ++i)
         text += Line(std::to_string(i * 10)) + "\n";
-    const QString file = write("sixty.txt", text);
+    const QString file = write("five-hundred.txt", text);
     form.show();
     QApplication::processEvents();
 
@@ -181,11 +181,11 @@ TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
     form.Chart1->removeEventFilter(&probe);
 
     // The last point shows once the handler has returned, like every point of an unticked load.
-    const auto midLoad = std::count_if(painted.begin(), painted.end(), [](std::size_t points) { return points < 60; });
+    const auto midLoad = std::count_if(painted.begin(), painted.end(), [](std::size_t points) { return points < 500; });
     EXPECT_GE(midLoad, 2) << "the paints during the load showed the line growing";
     EXPECT_TRUE(buttonOffDuringLoad);
     EXPECT_EQ(dialogShown, 1);
-    EXPECT_EQ(form.Series1->count(), 60u);
+    EXPECT_EQ(form.Series1->count(), 500u);
 
     painted.clear();
     form.CheckBox1->setChecked(false);
@@ -193,13 +193,13 @@ TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
     load(file);
     form.Chart1->removeEventFilter(&probe);
     for (const std::size_t points : painted)
-        EXPECT_FALSE(points > 60 && points < 120) << "painted mid-load without the box ticked";
+        EXPECT_FALSE(points > 500 && points < 1000) << "painted mid-load without the box ticked";
 }
 
 TEST_F(Form, ClosingTheWindowEndsALoad)
 {
     std::string text;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 500; ++i)
         text += Line("5") + "\n";
     form.show();
     form.CheckBox1->setChecked(true);
@@ -212,9 +212,9 @@ TEST_F(Form, ClosingTheWindowEndsALoad)
         }
     });
     form.Chart1->installEventFilter(&probe);
-    load(write("fifty.txt", text));
+    load(write("five-hundred.txt", text));
     form.Chart1->removeEventFilter(&probe);
-    EXPECT_LT(form.Series1->count(), 50u);
+    EXPECT_LT(form.Series1->count(), 500u);
     EXPECT_EQ(form.Label3->text(), "Всего дней 0") << "an ended load writes no summary";
     EXPECT_TRUE(form.Button1->isEnabled());
 }
