@@ -19,7 +19,5 @@ inline constexpr std::size_t ThreadedLoadChunkBytes = std::size_t(16) << 20;
 // A block is mapped from this size, in whole 2 MiB pages where the kernel offers them; a smaller
 // one comes from the heap. One huge page costs one fault and a clearing of 2 MiB; the same memory in
 // 4 KiB pages costs a fault per page, which in a virtual machine is several microseconds: from
-// about 256 KiB the huge page is cheaper. Measured on the summary of 100k lines, whose line index
-// and figures are about 0.9 MiB each: 476 faults and 14.7 ms of processor time with blocks mapped
-// from 2 MiB, 92 faults and 9.7 ms from 256 KiB (perf stat, 30 runs each, twice, alternating).
+// about 256 KiB the huge page is cheaper. Its figures are in bench/README.md.
 inline constexpr std::size_t MappedBlockBytes = std::size_t(256) << 10;
