@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # The programs' boundaries, checked on the built files:
-#   check-programs.sh links-no-qt COMMAND         the command's dynamic section names no Qt library
+#   check-programs.sh links-no-qt COMMAND         the command's dynamic section names no Qt library,
+#                                                 or the command is static and names none anywhere
 #   check-programs.sh loads-no-qt COMMAND FILE    the command loads no Qt library for --summary FILE,
 #                                                 --help, --version, wrong command lines, nor before
 #                                                 it hands the window over to the window's program
+#                                                 (a static command maps no library: it runs each)
 #   check-programs.sh links-no-widgets PROGRAM    the picture's program names Qt Gui but no Qt Widgets
 #   check-programs.sh window-arguments WINDOW     the window's program takes a file and Qt's options only
 set -euo pipefail
+# A program without a dynamic loader to run it.
+is_static() {
+    ! readelf -l "$1" | grep -q 'INTERP'
+}
 case $1 in
 links-no-qt)
+    if is_static "$2"; then
+        # Without the dynamic loader a library could only come in through a name the program holds.
+        if grep -a -q 'libQt' "$2"; then
+            echo "the static command names a Qt library:"; grep -a -o 'libQt[[:alnum:]_.]*' "$2" | sort -u; exit 1
+        fi
+        exit 0
+    fi
     needed=$(readelf -d "$2" | grep NEEDED)
     grep -q 'libc\.so' <<<"$needed" || { echo "no C library named at all:"; echo "$needed"; exit 1; }
     if grep -q 'libQt' <<<"$needed"; then
@@ -18,13 +31,16 @@ links-no-qt)
 loads-no-qt)
     command=$2
     file=$3
-    # The dynamic loader's own account of every library it maps.
+    # The dynamic loader's own account of every library it maps; a static command has no loader
+    # and maps no library (links-no-qt shows it names none), so only what it says is checked.
+    static=false
+    is_static "$command" && static=true
     check() {
         local what=$1
         shift
         local trace
         trace=$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" LD_DEBUG=files "$command" "${arguments[@]}" 2>&1 >/dev/null || true)
-        grep -q 'transferring control:' <<<"$trace" || { echo "$what: the loader said nothing:"; echo "$trace"; exit 1; }
+        $static || grep -q 'transferring control:' <<<"$trace" || { echo "$what: the loader said nothing:"; echo "$trace"; exit 1; }
         if grep -q 'libQt' <<<"$trace"; then
             echo "$what loads Qt:"; grep 'libQt' <<<"$trace"; exit 1
         fi

@@ -21,6 +21,11 @@ usr/share/doc/quellbrook-statistics/copyright
 usr/share/icons/hicolor/scalable/apps/$app_id.svg
 usr/share/man/man1/quellbrook-statistics.1.gz
 usr/share/metainfo/$app_id.metainfo.xml"
+# A static command (every build but the sanitizers') comes with its note to lintian.
+if ! readelf -l "$destdir/usr/bin/quellbrook-statistics" | grep -q INTERP; then
+    expected=$(echo "$expected"; echo "usr/share/lintian/overrides/quellbrook-statistics")
+    expected=$(LC_ALL=C sort <<<"$expected")
+fi
 installed=$(cd "$destdir" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 if [[ "$installed" != "$expected" ]]; then
     echo "Installed files differ from the expected ones:"
