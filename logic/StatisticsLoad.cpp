@@ -53,7 +53,8 @@ void ForEachChunk(std::vector<Chunk>& chunks, Work&& work)
     };
     {
         std::vector<std::jthread> helpers;
-        const std::size_t helperCount = std::min(ProcessorCount(), chunks.size()) - 1;
+        // One chunk asks no processor count: the count is read from the system on every call.
+        const std::size_t helperCount = chunks.size() > 1 ? std::min(ProcessorCount(), chunks.size()) - 1 : 0;
         helpers.reserve(helperCount);
         for (std::size_t i = 0; i < helperCount; ++i) {
             try {
@@ -186,7 +187,9 @@ template<typename KeepLine>
 ReducedFile LoadKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days,
                           const KeepLine& keep)
 {
-    if (chunkBytes == 0)
+    if (chunkBytes == 0 && file.size() <= ThreadedLoadChunkBytes)
+        chunkBytes = ThreadedLoadChunkBytes;
+    else if (chunkBytes == 0)
         chunkBytes = std::max(ThreadedLoadChunkBytes, file.size() / ProcessorCount() + 1);
 
     // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
