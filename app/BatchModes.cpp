@@ -161,10 +161,8 @@ int RunSummary(const CommandLine& command)
         const char decimalSeparator = RegionalDecimalSeparator();
         SummaryLines texts;
         try {
-            const ReducedFile reduced = command.daysLimited
-                                            ? LoadReducedFileWithin(command.file, command.days, decimalSeparator)
-                                            : LoadReducedFile(command.file, decimalSeparator);
-            texts = FinishLoad(reduced.lines, reduced.figures, decimalSeparator).texts;
+            const std::optional<DayRange> days = command.daysLimited ? std::optional(command.days) : std::nullopt;
+            texts = SummariseStatisticsFile(command.file, decimalSeparator, days).texts;
         } catch (const std::bad_alloc&) {
             ThrowNotEnoughMemory(StatisticsFileText(command.file));
         }

@@ -174,6 +174,27 @@ void CheckLoad(const PlainLoad& plain, const LoadResult& load)
                    decimalSeparator);
 }
 
+// The summary alone, read in windows of `windowBytes`, gives what the whole load's closing step
+// gave, or the same error.
+void CheckSummaryAlone(const std::string& file, const LoadResult& load, char decimalSeparator, std::size_t windowBytes,
+                       std::size_t chunkBytes)
+{
+    std::optional<SummaryLines> texts;
+    std::string error;
+    try {
+        texts = SummariseStatisticsFile(file, decimalSeparator, std::nullopt, windowBytes, chunkBytes).texts;
+    } catch (const StatisticsError& e) {
+        error = e.what();
+    }
+    FUZZ_CHECK(error == load.error);
+    FUZZ_CHECK(texts.has_value() == load.outcome.has_value());
+    if (texts) {
+        FUZZ_CHECK(texts->average == load.outcome->texts.average);
+        FUZZ_CHECK(texts->total == load.outcome->texts.total);
+        FUZZ_CHECK(texts->days == load.outcome->texts.days);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -183,8 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> lines = SplitPlainly(bytes);
     const PlainLoad plain[] = {LoadPlainly(lines, ','), LoadPlainly(lines, '.')};
     // The load as the window and the command run it: a small file takes the small-file path.
-    for (const PlainLoad& expected : plain)
-        CheckLoad(expected, Load(file, expected.decimalSeparator, 0));
+    // The summary alone reads it in windows of 1 to 64 bytes (from the first byte), which end inside
+    // lines, CR LF pairs and long lines.
+    const std::size_t windowBytes = 1 + (size == 0 ? 0 : data[0] % 64);
+    for (const PlainLoad& expected : plain) {
+        const LoadResult load = Load(file, expected.decimalSeparator, 0);
+        CheckLoad(expected, load);
+        CheckSummaryAlone(file, load, expected.decimalSeparator, windowBytes, 0);
+    }
     // One input in 32 (its bytes' sum a multiple of 32) also loads the text on two threads, in
     // chunks of 1 to 8 bytes (from the last byte) more than a 64th of the text, which part it inside
     // lines, inside CR LF pairs and around NULs; under the separator that the last byte picks. The
@@ -197,7 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sum % 32 == 0) {
         const std::uint8_t last = size == 0 ? 0 : data[size - 1];
         const PlainLoad& expected = plain[last >> 3 & 1];
-        CheckLoad(expected, Load(file, expected.decimalSeparator, 1 + last % 8 + size / 64));
+        const std::size_t chunkBytes = 1 + last % 8 + size / 64;
+        const LoadResult load = Load(file, expected.decimalSeparator, chunkBytes);
+        CheckLoad(expected, load);
+        CheckSummaryAlone(file, load, expected.decimalSeparator, 64 + windowBytes, chunkBytes);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -38,8 +40,8 @@ std::size_t ProcessorCount()
 
 // Runs work(chunk) for every chunk, on up to one thread per processor, the calling one among them,
 // then rethrows the failure of the first chunk that failed. Fewer threads when no more can be had.
-template<typename Work>
-void ForEachChunk(std::vector<Chunk>& chunks, Work&& work)
+template<typename Piece, typename Work>
+void ForEachChunk(std::vector<Piece>& chunks, Work&& work)
 {
     std::atomic<std::size_t> next = 0;
     const auto worker = [&] {
@@ -65,7 +67,7 @@ void ForEachChunk(std::vector<Chunk>& chunks, Work&& work)
         }
         worker();
     }
-    for (const Chunk& chunk : chunks) {
+    for (const Piece& chunk : chunks) {
         if (chunk.failure)
             std::rethrow_exception(chunk.failure);
     }
@@ -247,4 +249,195 @@ LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figure
 {
     const EarningsSummary summary = Summarise(AddFigures(0, figures), lines);
     return {summary, SummaryTexts(summary, decimalSeparator)};
+}
+
+namespace {
+
+// Takes the lines of a text handed over in windows, one after the other, and calls onLine(start,
+// length) for each as SplitLines() does for the whole text: a line may span windows (its first
+// MaxLineLength bytes are gathered), and a CR that ends a window waits for the next window's first
+// byte, which may be its LF. A piece of a text cut into chunks begins as ShareOutLines() begins
+// it, after the first line break (`skipFirstPiece`), and takes the lines that start at or before
+// `lastLineStart`, as far past its own bytes as the last of them runs.
+template<typename OnLine>
+class WindowedLines {
+public:
+    WindowedLines(OnLine& onLine, bool skipFirstPiece, std::size_t lastLineStart)
+        : m_onLine(onLine)
+        , m_skipping(skipFirstPiece)
+        , m_lastLineStart(lastLineStart)
+    {
+    }
+
+    // Takes the text [from, to), which starts at byte `offset`; false once a line starts after
+    // the last line start this piece takes.
+    bool take(char* from, char* to, std::size_t offset)
+    {
+        char* p = from;
+        if (m_pendingCr && p != to) {
+            m_pendingCr = false;
+            p += *p == '\n';
+        }
+        LineBreakFinder breaks(to);
+        while (p != to) {
+            if (!m_inLine && !m_skipping && offset + static_cast<std::size_t>(p - from) > m_lastLineStart)
+                return false;
+            char* const lineEnd = const_cast<char*>(breaks.next(p));
+            if (lineEnd == to) {
+                if (!m_skipping) {
+                    gather(p, lineEnd);
+                    m_inLine = true;
+                }
+                return true;
+            }
+            if (m_skipping) {
+                m_skipping = false;
+            } else if (m_inLine) {
+                gather(p, lineEnd);
+                m_onLine(m_head.data(), m_head.size());
+                m_head.clear();
+                m_inLine = false;
+            } else {
+                m_onLine(p, std::min<std::size_t>(lineEnd - p, WorkingLines::MaxLineLength));
+            }
+            if (*lineEnd == '\r' && lineEnd + 1 == to) {
+                m_pendingCr = true;
+                return true;
+            }
+            p = const_cast<char*>(breaks.after(lineEnd));
+        }
+        return true;
+    }
+
+    // Whether the text so far ends in a piece that no break has ended yet.
+    bool inLine() const { return m_inLine; }
+
+    // The text has ended: its last piece, which no break ended, is a line.
+    void end()
+    {
+        if (m_inLine)
+            m_onLine(m_head.data(), m_head.size());
+        m_inLine = false;
+        m_head.clear();
+    }
+
+private:
+    void gather(const char* from, const char* to)
+    {
+        const std::size_t room = WorkingLines::MaxLineLength - m_head.size();
+        m_head.append(from, std::min<std::size_t>(static_cast<std::size_t>(to - from), room));
+    }
+
+    OnLine& m_onLine;
+    std::string m_head;
+    bool m_skipping;
+    std::size_t m_lastLineStart;
+    bool m_inLine = false;
+    bool m_pendingCr = false;
+};
+
+// One piece of a file summarised in windows: the bytes from `readFrom` on, the lines that start up
+// to `lastLineStart`; the count of its lines with a figure text, and their figures: added up from 0
+// for the first piece, kept for the others, which are added after the pieces before them.
+struct SummaryPiece {
+    std::size_t readFrom = 0;
+    std::size_t lastLineStart = 0;
+    bool endedAtNul = false;
+    std::size_t lines = 0;
+    double total = 0;
+    HugePageArray<double> figures;
+    std::exception_ptr failure;
+};
+
+template<typename KeepLine>
+void SummarisePiece(const StatisticsFile& file, SummaryPiece& piece, bool first, std::size_t windowBytes,
+                    char decimalSeparator, const KeepLine& keep)
+{
+    constexpr std::size_t Batch = 512;
+    double batch[Batch];
+    std::size_t batched = 0;
+    const auto flush = [&] {
+        if (first)
+            piece.total = AddFigures(piece.total, std::span<const double>(batch, batched));
+        else
+            piece.figures.append(batch, batched);
+        batched = 0;
+    };
+    auto onLine = [&](char* start, std::size_t length) {
+        if (!keep(std::string_view(start, length)))
+            return;
+        const ReducedSpan reduced = ReduceRecordLineInPlace(start, length, decimalSeparator);
+        if (reduced.length == 0)
+            return;
+        ++piece.lines;
+        const std::optional<double> figure
+            = ReadFigure(std::string_view(start + reduced.offset, reduced.length), decimalSeparator);
+        if (!figure)
+            return;
+        batch[batched++] = *figure;
+        if (batched == Batch)
+            flush();
+    };
+    WindowedLines<decltype(onLine)> lines(onLine, !first, piece.lastLineStart);
+
+    const std::size_t window = std::max<std::size_t>(1, std::min(windowBytes, file.size() - piece.readFrom));
+    const std::unique_ptr<char[]> buffer(new char[window]);
+    bool atLimit = false;
+    for (std::size_t offset = piece.readFrom; offset < file.size() && !piece.endedAtNul && !atLimit;) {
+        const std::size_t size = std::min(window, file.size() - offset);
+        file.readAt(buffer.get(), size, offset);
+        char* const end = const_cast<char*>(TextEnd(buffer.get(), buffer.get() + size));
+        // A window may reach past the piece's last line: a NUL there ends a later piece's text.
+        atLimit = !lines.take(buffer.get(), end, offset);
+        piece.endedAtNul = !atLimit && end != buffer.get() + size;
+        offset += size;
+    }
+    // A file that a writer is appending to is read as it stood when opened, but for the line the
+    // writer was in the middle of. A NUL ends the text before that line anyway.
+    if (!lines.inLine() || piece.endedAtNul || !file.grewSinceOpened())
+        lines.end();
+    flush();
+}
+
+template<typename KeepLine>
+LoadOutcome SummariseKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t windowBytes,
+                               std::size_t chunkBytes, const KeepLine& keep)
+{
+    if (chunkBytes == 0 && file.size() <= ThreadedLoadChunkBytes)
+        chunkBytes = ThreadedLoadChunkBytes;
+    else if (chunkBytes == 0)
+        chunkBytes = std::max(ThreadedLoadChunkBytes, file.size() / ProcessorCount() + 1);
+    const std::vector<Chunk> chunks = ChunksOf(file.size(), chunkBytes);
+    std::vector<SummaryPiece> pieces(chunks.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].readFrom = chunks[i].readFrom;
+        pieces[i].lastLineStart = i + 1 < chunks.size() ? chunks[i + 1].readFrom : file.size();
+    }
+    ForEachChunk(pieces, [&](SummaryPiece& piece) {
+        SummarisePiece(file, piece, &piece == &pieces.front(), windowBytes, decimalSeparator, keep);
+    });
+    double total = pieces.front().total;
+    std::size_t lines = pieces.front().lines;
+    for (std::size_t i = 1; i < pieces.size() && !pieces[i - 1].endedAtNul; ++i) {
+        total = AddFigures(total, std::span<const double>(pieces[i].figures.data(), pieces[i].figures.size()));
+        lines += pieces[i].lines;
+    }
+    const EarningsSummary summary = Summarise(total, lines);
+    return {summary, SummaryTexts(summary, decimalSeparator)};
+}
+
+}  // namespace
+
+LoadOutcome SummariseStatisticsFile(const std::filesystem::path& path, char decimalSeparator,
+                                    std::optional<DayRange> days, std::size_t windowBytes, std::size_t chunkBytes)
+{
+    return SummariseStatisticsFile(StatisticsFile(path), decimalSeparator, days, windowBytes, chunkBytes);
+}
+
+LoadOutcome SummariseStatisticsFile(const StatisticsFile& file, char decimalSeparator, std::optional<DayRange> days,
+                                    std::size_t windowBytes, std::size_t chunkBytes)
+{
+    if (days)
+        return SummariseKeptLines(file, decimalSeparator, windowBytes, chunkBytes, LinesWithin{*days});
+    return SummariseKeptLines(file, decimalSeparator, windowBytes, chunkBytes, EveryLine{});
 }

@@ -4,6 +4,7 @@
 #include "logic/EarningsSummary.h"
 #include "logic/WorkingLines.h"
 #include "memory/HugePageArray.h"
+#include "memory/LargeSizes.h"
 
 #include <cmath>
 #include <cstddef>
@@ -62,3 +63,18 @@ struct LoadOutcome {
 // figures, added in the lines' order from 0 by AddFigure(), then the summary over the lines and its
 // texts. Throws StatisticsError when no line is left.
 LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figures, char decimalSeparator);
+
+// The summary of a statistics file, exactly as FinishLoad() gives it for LoadReducedFile() (or, with
+// `days`, for LoadReducedFileWithin()), for a caller that shows only the summary: the file is read
+// in windows of `windowBytes` into one buffer a thread, and its lines are not kept. A large file is
+// cut into chunks as LoadReducedFile() cuts it, each summarised on a thread of its own. The same
+// errors, the same reading of a file that grows or shrinks meanwhile.
+LoadOutcome SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator,
+                                    std::optional<DayRange> days = std::nullopt,
+                                    std::size_t windowBytes = SummaryWindowBytes, std::size_t chunkBytes = 0);
+
+// The same for a file opened already: it is read as it stands now, up to its size when opened.
+LoadOutcome SummariseStatisticsFile(const StatisticsFile& file, char decimalSeparator,
+                                    std::optional<DayRange> days = std::nullopt,
+                                    std::size_t windowBytes = SummaryWindowBytes, std::size_t chunkBytes = 0);
+

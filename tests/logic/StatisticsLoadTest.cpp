@@ -86,6 +86,20 @@ LoadOutcome Whole(const std::filesystem::path& file, char separator, std::size_t
     return outcome;
 }
 
+// The summary alone, read in windows of `windowBytes` and chunks of `chunkBytes`, as the summary
+// texts or the error.
+std::string WindowedSummary(const std::filesystem::path& file, char separator, std::size_t windowBytes,
+                            std::size_t chunkBytes, std::optional<DayRange> days = std::nullopt)
+{
+    LoadOutcome outcome;
+    SetSummary(outcome, [&] { return SummariseStatisticsFile(file, separator, days, windowBytes, chunkBytes).texts; });
+    return outcome.summary;
+}
+
+// Windows of a byte and a few, which end inside breaks, CR LF pairs and lines, and inside a line of
+// more than MaxLineLength bytes; and the summary's own.
+constexpr std::size_t Windows[] = {1, 2, 5, 64, 4097, SummaryWindowBytes};
+
 // Before the closing step: every line of the file by the line rules, reduced by the record rule,
 // but for the blank ones, and its figure's bits (NaN's for none).
 std::vector<std::pair<std::string, std::uint64_t>> ReducedLinesOf(const ReducedFile& reduced)
@@ -185,6 +199,13 @@ TEST(WholeLoad, ChunksLeaveWhatTheLineByLineRuleLeavesWhereverTheyPart)
                 const ReducedFile withDays = LoadReducedFile(file, separator, chunkBytes, LineDays::Read);
                 EXPECT_EQ(ReducedLinesOf(withDays), oneByOne);
                 EXPECT_EQ(DaysOf(withDays), daysOneByOne);
+                // Each piece reads on to the end of its last line, a window at a time: one-byte
+                // windows over pieces of a byte or two would read a long line once for each byte.
+                for (const std::size_t window : Windows) {
+                    if (window >= 64 || chunkBytes >= 64) {
+                        EXPECT_EQ(WindowedSummary(file, separator, window, chunkBytes), lineByLine.summary) << "window " << window;
+                    }
+                }
             }
         }
     }
@@ -214,6 +235,8 @@ TEST(WholeLoad, ManyVariedLinesGiveTheSameLinesPointsAndSummaryInChunks)
         SCOPED_TRACE(chunkBytes);
         EXPECT_EQ(Whole(file, '.', chunkBytes), lineByLine);
         EXPECT_EQ(DaysOf(LoadReducedFile(file, '.', chunkBytes, LineDays::Read)), days);
+        for (const std::size_t window : {std::size_t(3), std::size_t(1000), SummaryWindowBytes})
+            EXPECT_EQ(WindowedSummary(file, '.', window, chunkBytes), lineByLine.summary) << "window " << window;
     }
 }
 
@@ -224,6 +247,8 @@ TEST(WholeLoad, AFileThatCannotBeReadLeavesTheLinesAsTheyWere)
     for (const std::size_t chunkBytes : {OneChunk, std::size_t(1)}) {
         EXPECT_THROW(lines = LoadReducedFile(directory.path() / "missing.txt", '.', chunkBytes).lines, StatisticsError);
         EXPECT_THROW(lines = LoadReducedFile(directory.path(), '.', chunkBytes).lines, StatisticsError);
+        EXPECT_THROW(SummariseStatisticsFile(directory.path() / "missing.txt", '.', std::nullopt, 64, chunkBytes), StatisticsError);
+        EXPECT_THROW(SummariseStatisticsFile(directory.path(), '.', std::nullopt, 64, chunkBytes), StatisticsError);
         ASSERT_EQ(lines.count(), 1u);
         EXPECT_EQ(lines.line(0), "kept");
     }
@@ -264,6 +289,14 @@ TEST(WholeLoad, AFileThatGrowsWhileLoadedIsLoadedAsItStoodButForAnUnfinishedLine
             for (std::size_t i = 0; i < reduced.lines.count(); ++i)
                 lines.emplace_back(reduced.lines.line(i));
             EXPECT_EQ(lines, c.lines);
+            // The summary alone reads it the same.
+            LoadOutcome whole;
+            SetSummary(whole, [&] { return FinishLoad(reduced.lines, reduced.figures, '.').texts; });
+            for (const std::size_t window : {std::size_t(2), std::size_t(64)}) {
+                LoadOutcome alone;
+                SetSummary(alone, [&] { return SummariseStatisticsFile(file, '.', std::nullopt, window, chunkBytes).texts; });
+                EXPECT_EQ(alone.summary, whole.summary) << "window " << window;
+            }
         }
     }
 }
@@ -276,6 +309,8 @@ TEST(WholeLoad, AFileThatShrinksWhileLoadedIsRefused)
     const StatisticsFile file(path);
     std::filesystem::resize_file(path, 2);
     EXPECT_THROW(LoadReducedFile(file, '.'), StatisticsError);
+    EXPECT_THROW(SummariseStatisticsFile(file, '.'), StatisticsError);
+    EXPECT_THROW(SummariseStatisticsFile(file, '.', std::nullopt, 2, 1), StatisticsError);
 }
 
 // The record rule leaves each line its figure text, whose figure is read and kept with it; a line
@@ -346,6 +381,8 @@ TEST(WholeLoad, ARangeOfDaysLoadsAsAFileOfJustThoseLines)
         const auto expected = Summed(LoadReducedFile(directory.write("kept.txt", kept), ','), ',');
         EXPECT_EQ(Summed(LoadReducedFileWithin(file, days, ','), ','), expected);
         EXPECT_EQ(Summed(LoadReducedFileWithin(file, days, ',', 257), ','), expected) << "in chunks";
+        for (const std::size_t chunkBytes : {std::size_t(0), std::size_t(257)})
+            EXPECT_EQ(WindowedSummary(file, ',', 100, chunkBytes, days), expected.second) << "the summary alone, in chunks of " << chunkBytes;
     }
 }
 
