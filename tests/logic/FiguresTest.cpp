@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +77,48 @@ TEST(ReadFigure, RoundsOnceInExtendedPrecisionThenToDouble)
     EXPECT_EQ(ReadFigure("0,1", ','), 0.1);
     EXPECT_EQ(ReadFigure("33,33", ','), 33.33);
     EXPECT_TRUE(std::signbit(*ReadFigure("-0", ',')));
+}
+
+// Short decimals whose quotient, rounded to extended precision, lands on the halfway point between
+// two doubles, so that rounding it again to a double gives another double than one rounding does:
+// about one short decimal in six thousand. Each reads as the two roundings give it, in both
+// spellings; so do a hundred thousand random short decimals.
+TEST(ReadFigure, ShortDecimalsWhereTwoRoundingsDifferFromOneReadAsTheTwoGiveThem)
+{
+    constexpr long double Powers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L, 1e11L,
+                                      1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+    const auto twoRoundings = [&](std::uint64_t digits, int fractionDigits) {
+        return static_cast<double>(static_cast<long double>(digits) / Powers[fractionDigits]);
+    };
+    const auto decimalText = [](std::uint64_t digits, int fractionDigits) {
+        std::string text = std::to_string(digits);
+        if (text.size() <= static_cast<std::size_t>(fractionDigits))
+            text.insert(0, static_cast<std::size_t>(fractionDigits) + 1 - text.size(), '0');
+        text.insert(text.size() - static_cast<std::size_t>(fractionDigits), ".");
+        return text;
+    };
+    const std::pair<std::uint64_t, int> halfway[] = {
+        {582, 13}, {888742908320, 22}, {92111, 17}, {21292726, 18}, {8960172992364, 13},
+        {638203148463, 22}, {90596567340, 9}, {491, 8}, {12819705, 20}, {7275, 15},
+    };
+    for (const auto& [digits, fractionDigits] : halfway) {
+        SCOPED_TRACE(decimalText(digits, fractionDigits));
+        const double expected = twoRoundings(digits, fractionDigits);
+        ASSERT_NE(expected, static_cast<double>(digits) / static_cast<double>(Powers[fractionDigits]));
+        EXPECT_EQ(ReadFigure(decimalText(digits, fractionDigits), '.'), expected);
+        EXPECT_EQ(ReadFigure(std::to_string(digits) + "e-" + std::to_string(fractionDigits), '.'), expected);
+        EXPECT_EQ(ReadFigure("-" + decimalText(digits, fractionDigits), '.'), -expected);
+    }
+    std::mt19937_64 random(20261213);
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t bound = 1;
+        for (int d = 1 + static_cast<int>(random() % 15); d > 0; --d)
+            bound *= 10;
+        const std::uint64_t digits = random() % bound;
+        const int fractionDigits = 1 + static_cast<int>(random() % 22);
+        ASSERT_EQ(ReadFigure(decimalText(digits, fractionDigits), '.'), twoRoundings(digits, fractionDigits))
+            << decimalText(digits, fractionDigits);
+    }
 }
 
 TEST(AddFigure, AddsInExtendedPrecisionAndDropsAnOverflowingSum)
