@@ -220,6 +220,7 @@ TEST(FillsForStrokes, CoverExactlyTheStrokesPixelsEitherWay)
         {"long_alike_strokes_as_rows", 300, 3, false, true},
         {"long_strokes_with_gaps_as_rows", 300, 3, true, true},
         {"short_wandering_strokes_as_columns", 2, 40, false, false},
+        {"long_strokes_with_wandering_ends_as_columns", 100, 300, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
