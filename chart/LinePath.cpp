@@ -309,13 +309,15 @@ std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, do
     if (strokes.empty())
         return columns;
 
-    // The runs are counted before any is made: where the strokes' ends wander (a noisy line), there
-    // are about as many runs as pixels, and making them would cost more than filling the columns.
+    // A painter fills a rectangle a pixel row at a time, but each rectangle costs it about what
+    // PixelsPerRectangle pixels of a column do: the runs pay only where they are that much fewer than
+    // the pixels (a dense line whose columns are alike). They are counted before any is made: where
+    // the strokes' ends wander, as a noisy line's do, there are hundreds of thousands of them.
+    constexpr long long PixelsPerRectangle = 64;
     long long runs = 0;
     walkRuns(strokes, [](long long, long long, long long) {},
              [&](long long from, long long to, long long) { runs += std::max(0LL, to - from); });
-    // A painter fills a pixel row of a rectangle at a time, so fewer rows drawn is less work.
-    if (runs * 4 > pixels)
+    if (runs * PixelsPerRectangle > pixels)
         return columns;
 
     std::vector<long long> runStart(static_cast<std::size_t>(highestRow - lowestRow), 0);
