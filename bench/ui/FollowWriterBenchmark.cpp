@@ -62,10 +62,12 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         form.setFollowing(true);
         form.loadFilePath(file);
         const std::size_t pointsBefore = form.Series1->count();
+        const std::uint64_t clearsBefore = form.Series1->clearCount();
         // The whole picture of the chart as loaded drawn once, the least a frame that shows new points
-        // costs; after a first paint, which loads the fonts and makes the kept picture.
+        // costs; after a first paint and a first picture, which load the fonts and their glyphs.
         QCoreApplication::processEvents();
         form.Chart1->repaint();
+        benchmark::DoNotOptimize(form.Chart1->pictureImage().constBits());
         {
             QElapsedTimer repaint;
             repaint.start();
@@ -121,6 +123,9 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         writer.join();
 
         const std::size_t added = form.Series1->count() - pointsBefore;
+        // The file read again from its start (its points taken away and handed over anew), which a
+        // writer that only appends should never bring.
+        state.counters["read_again"] = double(form.Series1->clearCount() - clearsBefore);
         state.counters["max_busy_ms"] = busyMs.empty() ? 0 : *std::max_element(busyMs.begin(), busyMs.end());
         std::sort(gapsMs.begin(), gapsMs.end());
         state.counters["max_gap_ms"] = gapsMs.empty() ? 0 : gapsMs.back();
