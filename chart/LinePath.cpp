@@ -260,39 +260,16 @@ std::vector<QPolygonF> buildThinnedLine(const LineSeries& series, const ScaleMap
     return runs;
 }
 
-std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, double left, double columnWidthPx)
-{
-    std::vector<QRectF> columns;
-    long long pixels = 0;
-    long long lowestRow = 0;
-    long long highestRow = 0;
-    for (const ColumnStroke& stroke : strokes) {
-        pixels += stroke.bottomRow - stroke.topRow;
-        lowestRow = columns.empty() ? stroke.topRow : std::min(lowestRow, stroke.topRow);
-        highestRow = columns.empty() ? stroke.bottomRow : std::max(highestRow, stroke.bottomRow);
-        columns.emplace_back(left + static_cast<double>(stroke.column) * columnWidthPx,
-                             static_cast<double>(stroke.topRow) * columnWidthPx, columnWidthPx,
-                             static_cast<double>(stroke.bottomRow - stroke.topRow) * columnWidthPx);
-    }
-    if (strokes.empty())
-        return columns;
+namespace {
 
-    // The same pixels as horizontal runs. Only the rows where a stroke differs from its left
-    // neighbour open or close a run, so this costs what the strokes' ends cost, not their pixels.
-    std::vector<long long> runStart(static_cast<std::size_t>(highestRow - lowestRow), 0);
-    std::vector<QRectF> rows;
-    const auto openRows = [&](long long from, long long to, long long column) {
-        for (long long r = from; r < to; ++r)
-            runStart[static_cast<std::size_t>(r - lowestRow)] = column;
-    };
-    const auto closeRows = [&](long long from, long long to, long long column) {
-        for (long long r = from; r < to; ++r) {
-            const long long begin = runStart[static_cast<std::size_t>(r - lowestRow)];
-            rows.emplace_back(left + static_cast<double>(begin) * columnWidthPx,
-                              static_cast<double>(r) * columnWidthPx,
-                              static_cast<double>(column - begin) * columnWidthPx, columnWidthPx);
-        }
-    };
+// Walks `strokes` (ascending columns) as horizontal runs of pixels, column by column: only the
+// rows where a stroke differs from its left neighbour open or close a run, so this costs what the
+// strokes' ends cost, not their pixels. `openRows(from, to, column)` starts runs of rows
+// [from, to) at `column`; `closeRows(from, to, column)` ends them just before it. Every run
+// opened is closed, the last ones after the last stroke.
+template<typename OpenRows, typename CloseRows>
+void walkRuns(const std::vector<ColumnStroke>& strokes, OpenRows openRows, CloseRows closeRows)
+{
     ColumnStroke previous{strokes.front().column - 1, 0, 0};
     for (std::size_t k = 0; k <= strokes.size(); ++k) {
         ColumnStroke current = k < strokes.size() ? strokes[k] : ColumnStroke{previous.column + 1, 0, 0};
@@ -309,9 +286,56 @@ std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, do
         if (current.topRow >= current.bottomRow)
             current = {current.column, 0, 0};
         previous = current;
-        if (rows.size() * 4 > static_cast<std::size_t>(pixels))
-            return columns;  // Short strokes: filling columns is the cheaper way.
     }
-    // A painter fills a pixel row of a rectangle at a time, so fewer rows drawn is less work.
-    return rows.size() * 4 <= static_cast<std::size_t>(pixels) ? rows : columns;
+}
+
+}
+
+std::vector<QRectF> fillsForStrokes(const std::vector<ColumnStroke>& strokes, double left, double columnWidthPx)
+{
+    std::vector<QRectF> columns;
+    columns.reserve(strokes.size());
+    long long pixels = 0;
+    long long lowestRow = 0;
+    long long highestRow = 0;
+    for (const ColumnStroke& stroke : strokes) {
+        pixels += stroke.bottomRow - stroke.topRow;
+        lowestRow = columns.empty() ? stroke.topRow : std::min(lowestRow, stroke.topRow);
+        highestRow = columns.empty() ? stroke.bottomRow : std::max(highestRow, stroke.bottomRow);
+        columns.emplace_back(left + static_cast<double>(stroke.column) * columnWidthPx,
+                             static_cast<double>(stroke.topRow) * columnWidthPx, columnWidthPx,
+                             static_cast<double>(stroke.bottomRow - stroke.topRow) * columnWidthPx);
+    }
+    if (strokes.empty())
+        return columns;
+
+    // A painter fills a rectangle a pixel row at a time, but each rectangle costs it about what
+    // PixelsPerRectangle pixels of a column do: the runs pay only where they are that much fewer than
+    // the pixels (a dense line whose columns are alike). They are counted before any is made: where
+    // the strokes' ends wander, as a noisy line's do, there are hundreds of thousands of them.
+    constexpr long long PixelsPerRectangle = 64;
+    long long runs = 0;
+    walkRuns(strokes, [](long long, long long, long long) {},
+             [&](long long from, long long to, long long) { runs += std::max(0LL, to - from); });
+    if (runs * PixelsPerRectangle > pixels)
+        return columns;
+
+    std::vector<long long> runStart(static_cast<std::size_t>(highestRow - lowestRow), 0);
+    std::vector<QRectF> rows;
+    rows.reserve(static_cast<std::size_t>(runs));
+    walkRuns(
+        strokes,
+        [&](long long from, long long to, long long column) {
+            for (long long r = from; r < to; ++r)
+                runStart[static_cast<std::size_t>(r - lowestRow)] = column;
+        },
+        [&](long long from, long long to, long long column) {
+            for (long long r = from; r < to; ++r) {
+                const long long begin = runStart[static_cast<std::size_t>(r - lowestRow)];
+                rows.emplace_back(left + static_cast<double>(begin) * columnWidthPx,
+                                  static_cast<double>(r) * columnWidthPx,
+                                  static_cast<double>(column - begin) * columnWidthPx, columnWidthPx);
+            }
+        });
+    return rows;
 }

@@ -127,15 +127,19 @@ void LineSeries::appendPoint(double x, double y, DayNumber day, std::size_t labe
 
 void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
 {
+    // Room for exactly these points in a series that has none (a load's, which may be millions),
+    // else geometrically, as appending point by point grows: a followed file brings a few points
+    // many times a second, and room made to the point each time would move the small arrays,
+    // which live on the heap, on every append.
     const std::size_t total = count() + points;
-    m_labelBytes.reserve(m_labelBytes.size() + labelBytes);
-    m_labelEnd.reserve(total);
-    m_labelBlockStart.reserve(total / LabelBlockSize + 1);
+    m_labelBytes.reserveForAppending(labelBytes);
+    m_labelEnd.reserveForAppending(points);
+    m_labelBlockStart.reserveForAppending(total / LabelBlockSize + 1 - m_labelBlockStart.size());
     if (!m_xIsIndex)
-        m_x.reserve(total);
-    m_y.reserve(total);
+        m_x.reserveForAppending(total - m_x.size());
+    m_y.reserveForAppending(points);
     if (!m_day.empty())
-        m_day.reserve(total);
+        m_day.reserveForAppending(total - m_day.size());
     // Each level of min/max blocks summarises a sixteenth of the level below.
     std::size_t levels = 0;
     for (std::size_t blocks = total / SummaryBlockSize; blocks != 0; blocks /= SummaryBlockSize)
@@ -144,7 +148,7 @@ void LineSeries::reserve(std::size_t points, std::size_t labelBytes)
         m_blocks.reserve(levels);
     std::size_t blocks = total / SummaryBlockSize;
     for (std::size_t level = 0; level < m_blocks.size(); ++level, blocks /= SummaryBlockSize)
-        m_blocks[level].reserve(blocks);
+        m_blocks[level].reserveForAppending(blocks - std::min(blocks, m_blocks[level].size()));
 }
 
 void LineSeries::BulkPart::writeText(double y, QStringView text)
@@ -194,7 +198,7 @@ void LineSeries::appendBulk(std::span<const double> ys, std::span<const DayNumbe
     const bool keepsDays = !days.empty() || !m_day.empty();
     const bool daysWereKept = !m_day.empty();
     if (keepsDays)
-        m_day.reserve(end);
+        m_day.reserveForAppending(end - m_day.size());
     reserve(points, labelBytes);
     const std::size_t labelBase = m_labelBytes.size();
     m_y.appendUninitialised(points);

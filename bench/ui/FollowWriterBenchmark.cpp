@@ -1,7 +1,9 @@
 // A writer appending 1,000 lines a second to a file the window follows, offscreen, for a number of
 // seconds (the argument; 60 by default): the longest the window's thread is kept from its events
 // (a timer every millisecond measures the gaps: appends, label updates and the chart's repaints all
-// fall in them), the 99th percentile of those gaps, and the resident memory the run adds per point.
+// fall in them), the 99th percentile of those gaps, how many exceed a 16 ms frame, the longest the
+// window's thread itself was busy within one gap (the rest of a gap is the machine's: waiting for a
+// core), and the resident memory the run adds per point.
 
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "chart/LineChartWidget.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +38,14 @@ double ResidentBytes()
     long resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+// The processor time the calling thread has used.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void WriterAppending1000LinesASecond(benchmark::State& state)
@@ -50,12 +62,26 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         form.setFollowing(true);
         form.loadFilePath(file);
         const std::size_t pointsBefore = form.Series1->count();
-        // One repaint of the chart as loaded, the least a frame that shows new points costs.
+        const std::uint64_t clearsBefore = form.Series1->clearCount();
+        // The whole picture of the chart as loaded drawn once, the least a frame that shows new points
+        // costs; after a first paint and a first picture, which load the fonts and their glyphs.
         QCoreApplication::processEvents();
-        QElapsedTimer repaint;
-        repaint.start();
         form.Chart1->repaint();
-        state.counters["one_repaint_ms"] = double(repaint.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(form.Chart1->pictureImage().constBits());
+        {
+            QElapsedTimer repaint;
+            repaint.start();
+            const QImage picture = form.Chart1->pictureImage();
+            state.counters["one_repaint_ms"] = double(repaint.nsecsElapsed()) / 1e6;
+            benchmark::DoNotOptimize(picture.constBits());
+        }
+        // The gaps' own storage is made and written before the memory is measured: it is the
+        // benchmark's, not the window's.
+        const std::size_t ticks = std::size_t(state.range(0)) * 1000 + 1000;
+        std::vector<double> gapsMs(ticks);
+        std::vector<double> busyMs(ticks);
+        gapsMs.clear();
+        busyMs.clear();
         const double residentBefore = ResidentBytes();
 
         std::atomic<bool> stop = false;
@@ -76,16 +102,19 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
                 ::close(fd);
         });
 
-        std::vector<double> gapsMs;
         QElapsedTimer clock;
         clock.start();
         qint64 lastNs = clock.nsecsElapsed();
+        qint64 lastCpuNs = ThreadCpuNs();
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
+            const qint64 cpuNow = ThreadCpuNs();
             gapsMs.push_back(double(now - lastNs) / 1e6);
+            busyMs.push_back(double(cpuNow - lastCpuNs) / 1e6);
             lastNs = now;
+            lastCpuNs = cpuNow;
         });
         tick.start(1);
         QTimer::singleShot(int(state.range(0) * 1000), [&] { QCoreApplication::exit(); });
@@ -93,23 +122,41 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         stop = true;
         writer.join();
 
-        std::sort(gapsMs.begin(), gapsMs.end());
         const std::size_t added = form.Series1->count() - pointsBefore;
+        // The file read again from its start (its points taken away and handed over anew), which a
+        // writer that only appends should never bring.
+        state.counters["read_again"] = double(form.Series1->clearCount() - clearsBefore);
+        state.counters["max_busy_ms"] = busyMs.empty() ? 0 : *std::max_element(busyMs.begin(), busyMs.end());
+        std::sort(gapsMs.begin(), gapsMs.end());
         state.counters["max_gap_ms"] = gapsMs.empty() ? 0 : gapsMs.back();
         state.counters["p99_gap_ms"] = gapsMs.empty() ? 0 : gapsMs[gapsMs.size() * 99 / 100];
+        state.counters["gaps_over_16ms"] = double(gapsMs.end() - std::upper_bound(gapsMs.begin(), gapsMs.end(), 16.0));
         state.counters["points_added"] = double(added);
         state.counters["resident_bytes_per_point"] = added ? (ResidentBytes() - residentBefore) / double(added) : 0;
     }
     std::filesystem::remove_all(directory);
 }
 
-BENCHMARK(WriterAppending1000LinesASecond)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // A first argument that is a number gives the seconds the writer writes for.
+    long seconds = 60;
+    if (argc > 1) {
+        char* end = nullptr;
+        const long given = std::strtol(argv[1], &end, 10);
+        if (end != argv[1] && *end == '\0' && given > 0) {
+            seconds = given;
+            std::copy(argv + 2, argv + argc, argv + 1);
+            --argc;
+        }
+    }
+    benchmark::RegisterBenchmark("WriterAppending1000LinesASecond", WriterAppending1000LinesASecond)
+        ->Arg(seconds)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

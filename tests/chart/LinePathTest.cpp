@@ -197,12 +197,12 @@ TEST(BuildThinnedLine, SplitsIntoRunsWhereTheLineLeavesThePlot)
 TEST(FillsForStrokes, CoverExactlyTheStrokesPixelsEitherWay)
 {
     std::mt19937 random(3);
-    const auto strokesOf = [&](int height, int jitter, bool gaps) {
+    const auto strokesOf = [&](int height, int jitter, int gapEvery) {
         std::uniform_int_distribution<int> wobble(0, jitter);
-        std::bernoulli_distribution skip(gaps ? 0.1 : 0.0);
+        const auto skip = [&](long long c) { return gapEvery != 0 && c % gapEvery == gapEvery - 1; };
         std::vector<ColumnStroke> strokes;
         for (long long c = 0; c < 200; ++c) {
-            if (skip(random))
+            if (skip(c))
                 continue;
             const long long top = 10 + wobble(random);
             strokes.push_back({c, top, top + height + wobble(random)});
@@ -213,17 +213,19 @@ TEST(FillsForStrokes, CoverExactlyTheStrokesPixelsEitherWay)
         const char* name;
         int height;
         int jitter;
-        bool gaps;
+        int gapEvery;  // Every gapEvery-th column has no stroke; 0 for none.
         bool asRows;
     };
     const Case cases[] = {
-        {"long_alike_strokes_as_rows", 300, 3, false, true},
-        {"long_strokes_with_gaps_as_rows", 300, 3, true, true},
-        {"short_wandering_strokes_as_columns", 2, 40, false, false},
+        {"long_alike_strokes_as_rows", 300, 3, 0, true},
+        {"long_strokes_with_gaps_as_rows", 1000, 3, 100, true},
+        {"long_strokes_with_many_gaps_as_columns", 300, 3, 10, false},
+        {"short_wandering_strokes_as_columns", 2, 40, 0, false},
+        {"long_strokes_with_wandering_ends_as_columns", 100, 300, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<ColumnStroke> strokes = strokesOf(c.height, c.jitter, c.gaps);
+        const std::vector<ColumnStroke> strokes = strokesOf(c.height, c.jitter, c.gapEvery);
         std::set<std::pair<long long, long long>> expected;
         for (const ColumnStroke& s : strokes)
             for (long long r = s.topRow; r < s.bottomRow; ++r)

@@ -158,4 +158,33 @@ TEST(LineSeriesAllocation, AFailedBulkAppendLeavesTheSeriesAsItWas)
     EXPECT_EQ(series.yMinMax(0, 37), std::make_pair(-36.0, 0.0));
 }
 
+TEST(LineSeriesAllocation, EachOfManySmallBulkAppendsFailsWhole)
+{
+    // As a followed file brings them: a few points at a time into arrays that have grown with room
+    // to spare, some of which need more and some not.
+    LineSeries series;
+    int failures = 0;
+    for (int bulk = 0; bulk < 120; ++bulk) {
+        std::vector<double> ys;
+        std::vector<DayNumber> days;
+        NumberLabels labels;
+        for (int i = 0; i < 23; ++i) {
+            const int item = bulk * 23 + i;
+            ys.push_back((item * 37) % 101 - 50);
+            days.push_back(item);
+            labels.texts.push_back(std::to_string(item));
+        }
+        failures += AppendThroughEveryFailure(series, [&] { series.appendBulk(ys, labels, LineSeries::TwoThreadPoints, days); },
+                                              "bulk append " + std::to_string(bulk));
+        ASSERT_FALSE(HasFailure());
+    }
+    EXPECT_GE(failures, 10) << "the test should have made appends fail";
+    ASSERT_EQ(series.count(), 120u * 23);
+    for (std::size_t i = 0; i < series.count(); ++i) {
+        ASSERT_EQ(series.y(i), double((int(i) * 37) % 101 - 50)) << "point " << i;
+        ASSERT_EQ(series.label(i), QString::number(i)) << "point " << i;
+        ASSERT_EQ(series.day(i), std::optional<DayNumber>(DayNumber(i))) << "point " << i;
+    }
+}
+
 }  // namespace

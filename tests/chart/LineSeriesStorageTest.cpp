@@ -220,6 +220,35 @@ TEST(LineSeriesBulk, GivesTheSeriesThatAppendingItemAfterItemGives)
     }
 }
 
+TEST(LineSeriesBulk, ManySmallBulkAppendsKeepEveryPoint)
+{
+    // A followed file's points arrive a few dozen at a time, thousands of times: the arrays grow
+    // from the heap into mapped memory and on, keeping every point, label and day as it came.
+    const std::size_t items = 45'000;
+    const std::size_t bulk = 53;
+    const std::vector<double> ys = BulkYs(items);
+    LineSeries actual;
+    for (std::size_t first = 0; first < items; first += bulk) {
+        const std::size_t end = std::min(items, first + bulk);
+        std::vector<std::string> texts;
+        std::vector<DayNumber> days;
+        for (std::size_t i = first; i < end; ++i) {
+            texts.push_back(BulkText(i));
+            days.push_back(static_cast<DayNumber>(i));
+        }
+        actual.appendBulk(std::span(ys).subspan(first, end - first), Utf8Labels(std::move(texts)), LineSeries::TwoThreadPoints, days);
+    }
+    LineSeries expected;
+    AppendOneByOne(expected, items);
+    ExpectSameSeries(actual, expected);
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < items; ++i) {
+        if (std::isfinite(ys[i])) {
+            ASSERT_EQ(actual.day(point++), std::optional<DayNumber>(static_cast<DayNumber>(i))) << "item " << i;
+        }
+    }
+}
+
 TEST(LineSeriesBulk, DaysComeWithTheirItemsAndNoneUntilTheFirst)
 {
     LineSeries series;
