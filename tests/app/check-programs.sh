@@ -4,8 +4,9 @@
 #                                                 or the command is static and names none anywhere
 #   check-programs.sh loads-no-qt COMMAND FILE    the command loads no Qt library for --summary FILE,
 #                                                 --help, --version, wrong command lines, nor before
-#                                                 it hands the window over to the window's program
-#                                                 (a static command maps no library: it runs each)
+#                                                 it hands the window over to the window's program:
+#                                                 its map while it writes, and the dynamic loader's
+#                                                 account (a static command has no loader)
 #   check-programs.sh links-no-widgets PROGRAM    the picture's program names Qt Gui but no Qt Widgets
 #   check-programs.sh window-arguments WINDOW     the window's program takes a file and Qt's options only
 set -euo pipefail
@@ -48,6 +49,39 @@ loads-no-qt)
             echo "$what did not say '$expected':"; tail -3 <<<"$trace"; exit 1
         fi
     }
+    # The process's own map, taken while it writes its output into a pipe that is full: by then it
+    # has done all its work, and every library it loaded is mapped.
+    maps_while_writing() {
+        local what=$1
+        local work pid maps=""
+        work=$(mktemp -d)
+        mkfifo "$work/pipe"
+        exec {pipe}<>"$work/pipe"
+        head -c 65536 /dev/zero >&"$pipe"
+        env -u DISPLAY -u WAYLAND_DISPLAY "$command" "${arguments[@]}" >&"$pipe" 2>&"$pipe" &
+        pid=$!
+        for _ in $(seq 500); do
+            if grep -q 'pipe_write' "/proc/$pid/wchan" 2>/dev/null || [[ $(cut -d' ' -f1 "/proc/$pid/syscall" 2>/dev/null) == 1 ]]; then
+                maps=$(cat "/proc/$pid/maps")
+                break
+            fi
+            sleep 0.02
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        exec {pipe}>&-
+        rm -rf "$work"
+        [[ -n $maps ]] || { echo "$what: never seen writing its output"; exit 1; }
+        grep -q "$(basename "$command")" <<<"$maps" || { echo "$what: not the command's map:"; echo "$maps"; exit 1; }
+        if grep -q 'libQt' <<<"$maps"; then
+            echo "$what maps Qt:"; grep 'libQt' <<<"$maps"; exit 1
+        fi
+    }
+    arguments=(--summary "$file"); maps_while_writing summary
+    arguments=(--help); maps_while_writing help
+    arguments=(--summary /nonexistent/file.txt); maps_while_writing "summary of a missing file"
+    arguments=(--no-such-option); maps_while_writing "a wrong option"
+
     arguments=(--summary "$file"); check summary
     arguments=(--summary --from 01.01.2020 "$file"); check "summary of days"
     arguments=(--summary /nonexistent/file.txt); check "summary of a missing file"
