@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -91,11 +92,13 @@ TEST(ReadFigure, ShortDecimalsWhereTwoRoundingsDifferFromOneReadAsTheTwoGiveThem
         return static_cast<double>(static_cast<long double>(digits) / Powers[fractionDigits]);
     };
     const auto decimalText = [](std::uint64_t digits, int fractionDigits) {
-        std::string text = std::to_string(digits);
-        if (text.size() <= static_cast<std::size_t>(fractionDigits))
-            text.insert(0, static_cast<std::size_t>(fractionDigits) + 1 - text.size(), '0');
-        text.insert(text.size() - static_cast<std::size_t>(fractionDigits), ".");
-        return text;
+        // At least one digit before the point: zeros in front as needed.
+        char padded[48];
+        const int length = std::snprintf(padded, sizeof padded, "%0*llu", fractionDigits + 1,
+                                         static_cast<unsigned long long>(digits));
+        char text[48];
+        std::snprintf(text, sizeof text, "%.*s.%s", length - fractionDigits, padded, padded + length - fractionDigits);
+        return std::string(text);
     };
     const std::pair<std::uint64_t, int> halfway[] = {
         {582, 13}, {888742908320, 22}, {92111, 17}, {21292726, 18}, {8960172992364, 13},
@@ -106,8 +109,12 @@ TEST(ReadFigure, ShortDecimalsWhereTwoRoundingsDifferFromOneReadAsTheTwoGiveThem
         const double expected = twoRoundings(digits, fractionDigits);
         ASSERT_NE(expected, static_cast<double>(digits) / static_cast<double>(Powers[fractionDigits]));
         EXPECT_EQ(ReadFigure(decimalText(digits, fractionDigits), '.'), expected);
-        EXPECT_EQ(ReadFigure(std::to_string(digits) + "e-" + std::to_string(fractionDigits), '.'), expected);
-        EXPECT_EQ(ReadFigure("-" + decimalText(digits, fractionDigits), '.'), -expected);
+        char exponentText[48];
+        std::snprintf(exponentText, sizeof exponentText, "%llue-%d", static_cast<unsigned long long>(digits), fractionDigits);
+        EXPECT_EQ(ReadFigure(exponentText, '.'), expected);
+        char negativeText[48];
+        std::snprintf(negativeText, sizeof negativeText, "-%s", decimalText(digits, fractionDigits).c_str());
+        EXPECT_EQ(ReadFigure(negativeText, '.'), -expected);
     }
     std::mt19937_64 random(20261213);
     for (int i = 0; i < 100000; ++i) {
