@@ -10,40 +10,39 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace {
 
-// The widths of texts already measured, for each font at each resolution. A layout measures the
-// labels of every step it tries, and the next layout, at the next event or paint, the same labels
-// again; shaping a text costs far more than looking its width up. Per thread: pictures may be laid
-// out on several at once.
-using MeasuredWidths = QHash<QString, qreal>;
+// Kept small: a few hundred texts for each view.
+constexpr qsizetype MeasuredTextsLimit = 4096;
 
-std::shared_ptr<MeasuredWidths> measuredWidthsFor(const QFont& font, int dpi)
-{
-    thread_local std::unordered_map<std::string, std::shared_ptr<MeasuredWidths>> measured;
-    const std::string key = font.key().toStdString() + ' ' + std::to_string(dpi);
-    // Kept small: a handful of fonts and resolutions, a few hundred texts for each view.
-    if (measured.size() > 16)
-        measured.clear();
-    std::shared_ptr<MeasuredWidths>& widths = measured[key];
-    if (widths == nullptr || widths->size() > 4096)
-        widths = std::make_shared<MeasuredWidths>();
-    return widths;
-}
-
-TextMetrics metricsFor(const QFont& font, const QPaintDevice* device)
+TextMetrics metricsFor(const QFont& font, const QPaintDevice* device, MeasuredTexts* measured)
 {
     if (device == nullptr) {
         const QFontMetricsF metrics(font);
         return {[metrics](QStringView text) { return metrics.horizontalAdvance(text.toString()); }, metrics.height()};
     }
     // The metrics depend on the font and the device's vertical resolution, nothing else of it.
+    const int dpi = device->logicalDpiY();
+    QHash<QString, qreal>* widths = nullptr;
+    if (measured != nullptr) {
+        if (measured->font != font || measured->dpi != dpi || measured->widths.size() > MeasuredTextsLimit)
+            *measured = MeasuredTexts{font, dpi, {}};
+        widths = &measured->widths;
+    } else {
+        // Per thread where the caller keeps none, for each font at each resolution: pictures may
+        // be laid out on several threads at once.
+        thread_local std::unordered_map<std::string, QHash<QString, qreal>> threadsOwn;
+        if (threadsOwn.size() > 16)
+            threadsOwn.clear();
+        widths = &threadsOwn[font.key().toStdString() + ' ' + std::to_string(dpi)];
+        if (widths->size() > MeasuredTextsLimit)
+            widths->clear();
+    }
     const QFontMetricsF metrics(font, device);
-    return {[metrics, widths = measuredWidthsFor(font, device->logicalDpiY())](QStringView text) {
+    return {[metrics, widths](QStringView text) {
                 const QString key = text.toString();
                 if (const auto found = widths->constFind(key); found != widths->cend())
                     return *found;
@@ -124,9 +123,10 @@ void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& la
     painter.restore();
     // Without a clip the painter fills these straight into the image, which keeps a million points
     // fast.
-    const QColor lineColour(Qt::red);
+    // One brush for all of them: a colour given to each fill would make a brush each time.
+    const QBrush lineBrush(Qt::red);
     for (const QRectF& fill : path.fills)
-        painter.fillRect(fill, lineColour);
+        painter.fillRect(fill, lineBrush);
 }
 
 void drawLegend(QPainter& painter, const ChartLayout& layout)
@@ -140,11 +140,13 @@ void drawLegend(QPainter& painter, const ChartLayout& layout)
     painter.drawRect(box.adjusted(0, 0, -1, -1));
     painter.save();
     painter.setClipRect(box.adjusted(1, 1, -1, -1));
+    const QPen symbolPen(Qt::red, 1);
+    const QPen textPen(Qt::black);
     for (const LegendRow& row : layout.legendRows) {
-        painter.setPen(QPen(Qt::red, 1));
+        painter.setPen(symbolPen);
         const int symbolLeft = box.left() + LegendPaddingPx;
         painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
-        painter.setPen(Qt::black);
+        painter.setPen(textPen);
         painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
     }
     painter.restore();
@@ -162,18 +164,24 @@ void drawTitle(QPainter& painter, const ChartLayout& layout, const QFont& titleF
 
 QFont defaultChartFont()
 {
-    // Arial at 8 points; on Linux the metric-compatible Liberation Sans answers to that name.
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+    // Made once and copied, as QFont() copies the application's font: a font made from its family
+    // name is parsed and looked up in the font database again each time. Never destroyed: at exit,
+    // after the application, it would release font engines whose library is gone.
+    static const QFont* const chartFont = [] {
+        // Arial at 8 points; on Linux the metric-compatible Liberation Sans answers to that name.
+        auto* font = new QFont(QStringLiteral("Arial"));
+        font->setPointSize(8);
+        font->setStyleHint(QFont::SansSerif);
+        return font;
+    }();
+    return *chartFont;
 }
 
-ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device)
+ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device, MeasuredTexts* measured)
 {
     static const LineSeries noPoints;
     return layoutChart(picture.series != nullptr ? *picture.series : noPoints, picture.bottomRange,
-                       picture.leftRange, size, metricsFor(picture.font, device), picture.separators, picture.title,
+                       picture.leftRange, size, metricsFor(picture.font, device, measured), picture.separators, picture.title,
                        picture.dateLabels ? &*picture.dateLabels : nullptr, picture.legend);
 }
 

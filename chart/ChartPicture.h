@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPolygonF>
 #include <QSize>
@@ -40,9 +41,20 @@ struct ChartPicture {
     bool legend = true;
 };
 
+// The widths of texts already measured in one font at one resolution. A layout measures the labels
+// of every step it tries, and the next layout the same labels again; shaping a text costs far more
+// than looking its width up. The widget keeps one for its layouts.
+struct MeasuredTexts {
+    QFont font;
+    int dpi = 0;
+    QHash<QString, qreal> widths;
+};
+
 // The layout of `picture` at `size` (logical pixels), its texts measured as they are drawn on
-// `device`, or at the screen's resolution when `device` is null.
-ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device = nullptr);
+// `device`, or at the screen's resolution when `device` is null. Widths measured on `device` are
+// looked up in and added to `measured`, or where that is null to this thread's own.
+ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device = nullptr,
+                          MeasuredTexts* measured = nullptr);
 
 // The line as a vector device draws it: polylines of at most four points a pixel column of the page
 // (see buildThinnedLine()). Made before a painter starts, a failed allocation (std::bad_alloc) leaves

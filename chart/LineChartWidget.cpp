@@ -188,6 +188,7 @@ void LineChartWidget::resetToFresh()
     m_statisticsCache.reset();
     m_layoutKey.reset();
     m_layout = ChartLayout();
+    m_measuredTexts = MeasuredTexts();
     m_pictureKey.reset();
     m_picture = QImage();
     m_readout.reset();
@@ -227,7 +228,7 @@ void LineChartWidget::restoreAutoScale()
 
 void LineChartWidget::zoomToRect(const QRect& rect)
 {
-    const ChartLayout layout = currentLayout();
+    const ChartLayout& layout = currentLayout();
     m_viewport.zoomToPixels(layout.bottomMap, layout.leftMap, rect.left(), rect.top(), rect.right(), rect.bottom());
     viewChanged();
     update();
@@ -235,7 +236,7 @@ void LineChartWidget::zoomToRect(const QRect& rect)
 
 void LineChartWidget::scrollByPixels(int dx, int dy)
 {
-    const ChartLayout layout = currentLayout();
+    const ChartLayout& layout = currentLayout();
     m_viewport.scrollByPixels(layout.bottomMap, layout.leftMap, dx, dy);
     viewChanged();
     update();
@@ -250,7 +251,7 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAx
         m_viewport.zoomAboutPixel(layout.bottomMap, layout.leftMap, pixel.x(), pixel.y(), factor, automaticRanges(), axes);
         // The new left labels may be wider or narrower, moving the plot's left edge: the value
         // under the pointer is put back there, so zooming in and out again returns to the start.
-        const ChartLayout zoomed = currentLayout();
+        const ChartLayout& zoomed = currentLayout();
         if (zoomed.plot.left() != layout.plot.left())
             m_viewport.keepValueAtPixel(Axis::Bottom, zoomed.bottomMap, xValue, pixel.x());
     } catch (const ChartError&) {
@@ -386,7 +387,7 @@ void LineChartWidget::panByTenth(int columns, int rows)
 {
     // A tenth of the plot per key press, edge to edge, so ten presses move the view by its own
     // width; it moves the way the arrow points.
-    const ChartLayout layout = currentLayout();
+    const ChartLayout& layout = currentLayout();
     const QRect& plot = layout.plot;
     m_viewport.scrollByPixels(layout.bottomMap, layout.leftMap, -columns * (plot.right() - plot.left()) / 10.0,
                               -rows * (plot.bottom() - plot.top()) / 10.0);
@@ -478,37 +479,32 @@ void LineChartWidget::copyImage()
         QGuiApplication::clipboard()->setImage(image);
 }
 
-LineChartWidget::PictureKey LineChartWidget::keyOf(const ChartPicture& shown) const
+LineChartWidget::PictureKey LineChartWidget::currentKey() const
 {
+    // What picture() is made of, read from the chart's state without making it: its fonts are
+    // always the chart's own, so they are left out.
     PictureKey key;
     key.size = size();
     key.ratio = devicePixelRatioF();
-    key.bottom = shown.bottomRange;
-    key.left = shown.leftRange;
-    key.decimal = shown.separators.decimal;
-    key.group = shown.separators.group;
-    key.title = shown.title;
-    key.background = shown.background.rgba();
-    key.font = shown.font.key() + u'|' + shown.titleFont.key();
-    if (shown.dateLabels)
-        key.dateFormat = shown.dateLabels->dayMonthYear + u'|' + shown.dateLabels->locale.name() + u'|'
-                         + shown.dateLabels->monthNames.join(u',');
-    key.legend = shown.legend;
+    key.bottom = axisRange(Axis::Bottom);
+    key.left = axisRange(Axis::Left);
+    key.decimal = m_separators.decimal;
+    key.group = m_separators.group;
+    key.title = m_title;
+    key.background = palette().color(QPalette::Button).rgba();
+    if (xLabelsAreDates())
+        key.dateFormat = m_dateTexts.dayMonthYear + u'|' + m_dateTexts.locale.name() + u'|' + m_dateTexts.monthNames.join(u',');
+    key.legend = legendShown();
     key.points = m_series.count();
     key.clears = m_series.clearCount();
     return key;
 }
 
-ChartLayout LineChartWidget::currentLayout() const
+const ChartLayout& LineChartWidget::currentLayout() const
 {
-    return layoutOf(picture());
-}
-
-const ChartLayout& LineChartWidget::layoutOf(const ChartPicture& shown) const
-{
-    const PictureKey key = keyOf(shown);
+    const PictureKey key = currentKey();
     if (m_layoutKey != key) {
-        m_layout = layoutPicture(shown, size(), this);
+        m_layout = layoutPicture(picture(), size(), this, &m_measuredTexts);
         m_layoutKey = key;
     }
     return m_layout;
@@ -533,8 +529,8 @@ void LineChartWidget::paintEvent(QPaintEvent*)
 {
     m_series.markPainted();
     m_sincePaint.start();
+    const ChartLayout& layout = currentLayout();
     const ChartPicture shown = picture();
-    const ChartLayout layout = layoutOf(shown);
     QPainter painter(this);
     // The device pixels a logical one takes where this paint lands: the screen's, or an image's
     // that render() draws the widget into.
@@ -694,7 +690,7 @@ bool LineChartWidget::canStartDrag(const ChartLayout& layout, QPoint point) cons
 void LineChartWidget::showReadout(QPointF pointer)
 {
     m_pointer = pointer;
-    const ChartLayout layout = currentLayout();
+    const ChartLayout& layout = currentLayout();
     const std::optional<std::size_t> found = ::readoutPoint(m_series, layout.bottomMap, layout.plot, pointer);
     if (!found) {
         hideReadout();
@@ -770,7 +766,7 @@ void LineChartWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint point = event->position().toPoint();
-    const ChartLayout layout = currentLayout();
+    const ChartLayout& layout = currentLayout();
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && layout.plot.contains(point)) {
         // Shift and a left drag select the points between the press and the release.
         m_dragButton = Qt::LeftButton;
@@ -799,7 +795,7 @@ void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
     m_pointer = event->position();
     const QPoint point = event->position().toPoint();
     if (m_dragButton == Qt::LeftButton && m_selecting) {
-        const ChartLayout layout = currentLayout();
+        const ChartLayout& layout = currentLayout();
         const int x = std::clamp(point.x(), layout.plot.left(), layout.plot.right());
         if (x != m_pressPoint.x())
             selectRange(m_selectionStartX, double(layout.bottomMap.toValue(x)));

@@ -104,7 +104,8 @@ public:
     // resolution, without the pointer's marks. Null when its memory cannot be had.
     QImage pictureImage() const;
     // The layout for the current size and state, and its plot area in widget pixels.
-    ChartLayout currentLayout() const;
+    // Kept until what it is made of changes: the reference holds until then.
+    const ChartLayout& currentLayout() const;
     QRect plotArea() const { return currentLayout().plot; }
 
     // The point the readout names now (guide, ring and text), if any, and its text.
@@ -190,16 +191,13 @@ private:
         QChar group;
         QString title;
         QRgb background = 0;
-        QString font;
         QString dateFormat;  // Empty while the bottom axis writes the points' texts.
         bool legend = true;
         std::size_t points = 0;
         std::uint64_t clears = 0;
         friend bool operator==(const PictureKey&, const PictureKey&) = default;
     };
-    PictureKey keyOf(const ChartPicture& picture) const;
-    // The layout of `shown` at the chart's size, kept until its key changes.
-    const ChartLayout& layoutOf(const ChartPicture& shown) const;
+    PictureKey currentKey() const;
     void drawFocusFrame(QPainter& painter, const ChartLayout& layout);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
@@ -259,6 +257,7 @@ private:
     mutable std::optional<StatisticsCache> m_statisticsCache;
     mutable std::optional<PictureKey> m_layoutKey;
     mutable ChartLayout m_layout;
+    mutable MeasuredTexts m_measuredTexts;
     std::optional<PictureKey> m_pictureKey;
     QImage m_picture;
     std::optional<std::size_t> m_readout;

@@ -3,7 +3,6 @@
 // keys, clears, resizes, percentage zooms, loads appending more points and pauses for the readout.
 // After every event: the axes' ranges are finite, the readout names an existing point or none,
 // every coordinate the chart hands its painter is finite, and a paint into an image completes.
-#include "chart/ChartPicture.h"
 #include "chart/LineChartWidget.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -19,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointingDevice>
+#include <QTransform>
 #include <QWheelEvent>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -323,8 +323,12 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
         break;
     }
     // A menu opened by a right click would take the next events; it is closed as a user would.
-    if (QWidget* popup = QApplication::activePopupWidget())
+    // Its showing and hiding leave events for the window system and the menu, delivered here as
+    // the event loop would, so they do not pile up from input to input.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
+        QApplication::processEvents();
+    }
 }
 
 // What the picture is drawn from between events: no drag is under way after an event (each drag
@@ -354,13 +358,16 @@ void Check(LineChartWidget& chart, std::optional<Shown>& last)
         return;
     last = shown;
 
-    // The widget's paint draws the chart into a picture it keeps, and hands the device that
-    // picture and the pointer's marks; the chart itself is drawn onto the device here.
+    // The widget draws the chart itself, with the pointer's marks over it, onto a device whose
+    // transform is no plain scale: so it does not draw the picture it keeps for the screen (which
+    // it hands such a device as one image) but every line and text of it, each checked here. The
+    // picture it keeps is drawn once per input, into an image after the last event.
     FiniteCheckingDevice device(chart.size());
-    chart.render(&device);
-    FUZZ_CHECK(device.drawn() > 0);
     QPainter painter(&device);
-    drawChart(painter, chart.picture(), chart.currentLayout(), 1);
+    painter.setTransform(QTransform::fromScale(1, 1).shear(0, 1e-6));
+    chart.render(&painter);
+    painter.end();
+    FUZZ_CHECK(device.drawn() > 0);
 }
 
 // After the last event, a paint into an image: the raster engine's own work on the same
@@ -372,6 +379,14 @@ void PaintIntoImage(LineChartWidget& chart)
 }
 
 }
+
+// AddressSanitizer keeps freed memory from reuse until 256 MB more has been freed, so that a late
+// use of it is caught; an input here frees a few megabytes, mostly in Qt's text shaping and
+// painting, and so walks the whole of that quarantine every hundred inputs, touching fresh pages
+// all along: half of an input's time went to page faults. A quarantine of 16 MB still holds what
+// several whole inputs free, so a use after free within an input, or in the next one, is caught
+// as before. ASAN_OPTIONS overrides it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // One chart for the whole run, reset after each input to the state of a fresh one: a chart built
 // for each input would spend most of the input resolving its fonts, style and menu. Reset at the
@@ -394,6 +409,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     TheChart->series().append(1, 2, u"2");
     QImage image(TheChart->size(), QImage::Format_ARGB32_Premultiplied);
     TheChart->render(&image);
+    // So is the context menu's window, made at its first showing: a right click opens it.
+    const QPointF centre = TheChart->plotArea().center();
+    Mouse(*TheChart, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+    Mouse(*TheChart, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
     TheChart->resetToFresh();
     return 0;
 }

@@ -63,15 +63,15 @@ bool Within(double value, double low, double high, double slack)
     return std::isfinite(value) && value >= low - slack && value <= high + slack;
 }
 
-void CheckLayoutAndPath(const LineSeries& series, const Viewport& viewport, QSize size, const TextMetrics& text,
-                        NumberSeparators separators, double columnWidthPx)
+// Returns the layout checked, which the next zoom or scroll works from, as the widget's would.
+ChartLayout CheckLayoutAndPath(const LineSeries& series, const Viewport& viewport, QSize size, const TextMetrics& text,
+                               NumberSeparators separators, const QString& title, double columnWidthPx)
 {
     Viewport::AutoRanges automatic{};
     automatic[Axis::Left] = series.yRange();
     automatic[Axis::Bottom] = series.xRange();
     const ChartLayout layout = layoutChart(series, viewport.range(Axis::Bottom, automatic),
-                                           viewport.range(Axis::Left, automatic), size, text, separators,
-                                           QStringLiteral("Title"));
+                                           viewport.range(Axis::Left, automatic), size, text, separators, title);
     const QRect& plot = layout.plot;
     FUZZ_CHECK(plot.left() <= plot.right() + 1 && plot.top() <= plot.bottom() + 1);
     for (const AxisLabel& label : layout.leftLabels)
@@ -111,9 +111,16 @@ void CheckLayoutAndPath(const LineSeries& series, const Viewport& viewport, QSiz
         FUZZ_CHECK(Within(fill.top(), clip.top(), clip.bottom(), slack));
         FUZZ_CHECK(Within(fill.bottom(), clip.top(), clip.bottom(), slack));
     }
+    return layout;
 }
 
 }  // namespace
+
+// A quarantine of freed memory of 16 MB, not AddressSanitizer's 256: an input frees at most a few
+// megabytes, so a use after free within it or the next is still caught, while walking through the
+// larger quarantine made most of an input's time page faults on fresh memory. ASAN_OPTIONS
+// overrides it.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -149,16 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // With a title or without, which moves the plot's top.
+    const QString title = input.ConsumeBool() ? QStringLiteral("Title") : QString();
     Viewport viewport;
-    CheckLayoutAndPath(series, viewport, widgetSize, text, separators, columnWidthPx);
+    ChartLayout layout = CheckLayoutAndPath(series, viewport, widgetSize, text, separators, title, columnWidthPx);
     const int operations = input.ConsumeIntegralInRange<int>(0, 12);
+    Viewport::AutoRanges automatic{};
+    automatic[Axis::Left] = series.yRange();
+    automatic[Axis::Bottom] = series.xRange();
     for (int i = 0; i < operations; ++i) {
-        Viewport::AutoRanges automatic{};
-        automatic[Axis::Left] = series.yRange();
-        automatic[Axis::Bottom] = series.xRange();
-        const ChartLayout layout =
-            layoutChart(series, viewport.range(Axis::Bottom, automatic), viewport.range(Axis::Left, automatic),
-                        widgetSize, text, separators, QString());
         try {
             switch (input.ConsumeIntegralInRange<int>(0, 5)) {
             case 0:
@@ -194,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const AxisRange range = viewport.range(axis, automatic);
             FUZZ_CHECK(std::isfinite(range.min) && std::isfinite(range.max) && range.min <= range.max);
         }
-        CheckLayoutAndPath(series, viewport, widgetSize, text, separators, columnWidthPx);
+        layout = CheckLayoutAndPath(series, viewport, widgetSize, text, separators, title, columnWidthPx);
     }
     return 0;
 }
