@@ -22,8 +22,9 @@ inline constexpr std::size_t ThreadedLoadChunkBytes = std::size_t(16) << 20;
 // about 256 KiB the huge page is cheaper. Its figures are in bench/README.md.
 inline constexpr std::size_t MappedBlockBytes = std::size_t(256) << 10;
 
-// The summary reads a file through one buffer of this many bytes, used again for every window: a
-// fresh page costs a fault and a clearing (in a virtual machine, the host's too), a page used again
-// costs nothing, and a window this size stays in the cores' caches.
-inline constexpr std::size_t SummaryWindowBytes = std::size_t(256) << 10;
+// The summary reads a file through one buffer of this many bytes a thread, used again for every
+// window: a fresh page costs a fault and a clearing (in a virtual machine, the host's too), a page
+// used again costs nothing, and a window this size stays in the core's first caches. A smaller one
+// costs a read more often; its figures are in bench/README.md.
+inline constexpr std::size_t SummaryWindowBytes = std::size_t(16) << 10;
 
