@@ -204,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> lines = SplitPlainly(bytes);
     const PlainLoad plain[] = {LoadPlainly(lines, ','), LoadPlainly(lines, '.')};
     // The load as the window and the command run it: a small file takes the small-file path.
-    // The summary alone reads it in windows of 1 to 64 bytes (from the first byte), which end inside
-    // lines, CR LF pairs and long lines.
-    const std::size_t windowBytes = 1 + (size == 0 ? 0 : data[0] % 64);
+    // The summary alone reads it in windows of 1 to 64 bytes (from the first byte) more than a 16th
+    // of the text, which end inside lines, CR LF pairs and long lines, in at most 16 reads.
+    const std::size_t windowBytes = 1 + (size == 0 ? 0 : data[0] % 64) + size / 16;
     for (const PlainLoad& expected : plain) {
         const LoadResult load = Load(file, expected.decimalSeparator, 0);
         CheckLoad(expected, load);
