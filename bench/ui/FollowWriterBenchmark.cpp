@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +60,12 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         form.setErrorReport([&](const QString& text) { state.SkipWithError(text.toStdString().c_str()); });
         form.resize(1280, 900);
         form.show();
+        // A window manager maps, frames and may resize a new window some time after show(): the
+        // window as a user follows a file with it is the one it has settled to.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 500 || (form.windowHandle() && !form.windowHandle()->isExposed() && settling.elapsed() < 5000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         form.setFollowing(true);
         form.loadFilePath(file);
         const std::size_t pointsBefore = form.Series1->count();
