@@ -88,6 +88,24 @@ struct LinesWithin {
     }
 };
 
+// A line reduced in place by the record rule, and its figure: NaN where its figure text is no number.
+// A line the rule leaves empty has a span of length 0 and no figure read.
+struct ReducedLine {
+    ReducedSpan span;
+    double figure = std::numeric_limits<double>::quiet_NaN();
+};
+
+ReducedLine ReduceLine(char* line, std::size_t length, char decimalSeparator)
+{
+    ReducedLine reduced{ReduceRecordLineInPlace(line, length, decimalSeparator)};
+    if (reduced.span.length != 0) {
+        if (const std::optional<double> figure
+            = ReadFigure(std::string_view(line + reduced.span.offset, reduced.span.length), decimalSeparator))
+            reduced.figure = *figure;
+    }
+    return reduced;
+}
+
 // Reduces the lines of `chunk` that `keep` keeps in place by the record rule; unless a line is left
 // empty, appends its span and its figure (NaN for none) to the chunk's arrays, and where `days` asks,
 // its day, read before the record rule drops it.
@@ -109,13 +127,12 @@ void ReduceLines(char* text, Chunk& chunk, char decimalSeparator, LineDays days,
             return;
         const DayNumber day = days == LineDays::Read ? DayOfLine(std::string_view(start, length)).value_or(NoDay) : NoDay;
         const auto offset = static_cast<std::size_t>(start - text);
-        const ReducedSpan reduced = ReduceRecordLineInPlace(text + offset, length, decimalSeparator);
-        if (reduced.length == 0)
+        const ReducedLine reduced = ReduceLine(text + offset, length, decimalSeparator);
+        if (reduced.span.length == 0)
             return;
-        const std::optional<double> figure
-            = ReadFigure(std::string_view(text + offset + reduced.offset, reduced.length), decimalSeparator);
-        spans.push_back({static_cast<std::uint32_t>(offset + reduced.offset), static_cast<std::uint32_t>(reduced.length)});
-        figures.push_back(figure ? *figure : std::numeric_limits<double>::quiet_NaN());
+        spans.push_back({static_cast<std::uint32_t>(offset + reduced.span.offset),
+                         static_cast<std::uint32_t>(reduced.span.length)});
+        figures.push_back(reduced.figure);
         if (days == LineDays::Read)
             lineDays.push_back(day);
     });
@@ -124,9 +141,13 @@ void ReduceLines(char* text, Chunk& chunk, char decimalSeparator, LineDays days,
     chunk.days = std::move(lineDays);
 }
 
-// The chunks of a text of `size` bytes: `chunkBytes` each, the last one the rest.
+// The chunks of a text of `size` bytes: `chunkBytes` each, the last one the rest. Where `chunkBytes`
+// is 0, one chunk per processor, and one chunk under ThreadedLoadChunkBytes.
 std::vector<Chunk> ChunksOf(std::size_t size, std::size_t chunkBytes)
 {
+    if (chunkBytes == 0)
+        chunkBytes = size <= ThreadedLoadChunkBytes ? ThreadedLoadChunkBytes
+                                                    : std::max(ThreadedLoadChunkBytes, size / ProcessorCount() + 1);
     std::vector<Chunk> chunks(std::max<std::size_t>(1, (size + chunkBytes - 1) / chunkBytes));
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         chunks[i].readFrom = std::min(size, i * chunkBytes);
@@ -189,11 +210,6 @@ template<typename KeepLine>
 ReducedFile LoadKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days,
                           const KeepLine& keep)
 {
-    if (chunkBytes == 0 && file.size() <= ThreadedLoadChunkBytes)
-        chunkBytes = ThreadedLoadChunkBytes;
-    else if (chunkBytes == 0)
-        chunkBytes = std::max(ThreadedLoadChunkBytes, file.size() / ProcessorCount() + 1);
-
     // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
     // fresh pages on every core.
     HugePageBuffer textBuffer(file.size());
@@ -366,15 +382,13 @@ void SummarisePiece(const StatisticsFile& file, SummaryPiece& piece, bool first,
     auto onLine = [&](char* start, std::size_t length) {
         if (!keep(std::string_view(start, length)))
             return;
-        const ReducedSpan reduced = ReduceRecordLineInPlace(start, length, decimalSeparator);
-        if (reduced.length == 0)
+        const ReducedLine reduced = ReduceLine(start, length, decimalSeparator);
+        if (reduced.span.length == 0)
             return;
         ++piece.lines;
-        const std::optional<double> figure
-            = ReadFigure(std::string_view(start + reduced.offset, reduced.length), decimalSeparator);
-        if (!figure)
+        if (std::isnan(reduced.figure))
             return;
-        batch[batched++] = *figure;
+        batch[batched++] = reduced.figure;
         if (batched == Batch)
             flush();
     };
@@ -403,10 +417,6 @@ template<typename KeepLine>
 LoadOutcome SummariseKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t windowBytes,
                                std::size_t chunkBytes, const KeepLine& keep)
 {
-    if (chunkBytes == 0 && file.size() <= ThreadedLoadChunkBytes)
-        chunkBytes = ThreadedLoadChunkBytes;
-    else if (chunkBytes == 0)
-        chunkBytes = std::max(ThreadedLoadChunkBytes, file.size() / ProcessorCount() + 1);
     const std::vector<Chunk> chunks = ChunksOf(file.size(), chunkBytes);
     std::vector<SummaryPiece> pieces(chunks.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
