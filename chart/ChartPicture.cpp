@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -110,6 +111,54 @@ void drawVectorLine(QPainter& painter, const std::vector<QPolygonF>& runs, const
     painter.restore();
 }
 
+// Fills `rect` in `color` straight into the image the painter draws on, where that gives exactly
+// the pixels the painter's own fill would: an image of 32-bit pixels not shared with a copy, no clip,
+// plain drawing at full opacity, and a transform that only scales and moves, putting the rectangle's
+// edges on whole pixels. A painter's fill costs about what 64 pixels of a column do, so a thousand
+// one-pixel-wide columns cost more there than their pixels. False where it could not.
+bool fillOnImagePixels(QPainter& painter, const QRectF& rect, QRgb color)
+{
+    QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image || painter.hasClipping() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
+        qAlpha(color) != 255)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        !image->isDetached())
+        return false;
+    const QTransform& toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0)
+        return false;
+    const QRectF pixels = toDevice.mapRect(rect);
+    const auto whole = [](double edge, long long& out) {
+        const double rounded = std::round(edge);
+        if (!(std::abs(edge - rounded) < 1e-6) || std::abs(rounded) > 1e9)
+            return false;
+        out = static_cast<long long>(rounded);
+        return true;
+    };
+    long long left = 0;
+    long long top = 0;
+    long long right = 0;
+    long long bottom = 0;
+    if (!whole(pixels.left(), left) || !whole(pixels.top(), top) || !whole(pixels.right(), right) ||
+        !whole(pixels.bottom(), bottom))
+        return false;
+    // The device clips to the image.
+    left = std::max(left, 0LL);
+    top = std::max(top, 0LL);
+    right = std::min<long long>(right, image->width());
+    bottom = std::min<long long>(bottom, image->height());
+    const qsizetype stride = image->bytesPerLine();
+    uchar* bits = image->bits();
+    for (long long y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+        std::fill(line + left, line + std::max(left, right), color);
+    }
+    return true;
+}
+
 void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio)
 {
     // One device pixel per column.
@@ -125,8 +174,11 @@ void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& la
     // fast.
     // One brush for all of them: a colour given to each fill would make a brush each time.
     const QBrush lineBrush(Qt::red);
-    for (const QRectF& fill : path.fills)
-        painter.fillRect(fill, lineBrush);
+    const QRgb red = QColor(Qt::red).rgba();
+    for (const QRectF& fill : path.fills) {
+        if (!fillOnImagePixels(painter, fill, red))
+            painter.fillRect(fill, lineBrush);
+    }
 }
 
 void drawLegend(QPainter& painter, const ChartLayout& layout)

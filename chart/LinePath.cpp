@@ -67,9 +67,11 @@ public:
     }
     void add(Point a, Point b)
     {
-        if (auto line = clipSegment(a, b, m_clip))
+        if (auto line = clipped(a, b))
             m_out.push_back(*line);
     }
+    std::optional<QLineF> clipped(Point a, Point b) const { return clipSegment(a, b, m_clip); }
+    void push(const QLineF& line) { m_out.push_back(line); }
 
 private:
     std::vector<QLineF>& m_out;
@@ -111,16 +113,23 @@ void joinSegments(const LineSeries& series, const ScaleMap& bottomMap, const Sca
     }
 }
 
+// A join between two columns: the segment from a column's last point to the next one's first.
+struct Join {
+    Point from;
+    Point to;
+};
+
 // Where more points fall on the plot than it has pixel columns: per column one stroke from the
-// smallest to the largest value there, in whole device pixels, and a segment from each column's
-// last point to the next column's first. Strokes are clipped to the plot exactly, so they can be
-// filled without a clip on the painter.
+// smallest to the largest value there, in whole device pixels, and a join from each column's last
+// point to the next column's first. Strokes are clipped to the plot exactly, so they can be filled
+// without a clip on the painter.
 std::vector<ColumnStroke> columnStrokes(const LineSeries& series, const ScaleMap& bottomMap, const ScaleMap& leftMap,
                                         PointSpan points, const QRectF& clip, double columnWidthPx, double columns,
-                                        SegmentSink& sink)
+                                        std::vector<Join>& joins)
 {
     std::vector<ColumnStroke> strokes;
     strokes.reserve(static_cast<std::size_t>(columns) + 8);
+    joins.reserve(static_cast<std::size_t>(columns) + 8);
     const auto at = [&](std::size_t i) {
         return Point{bottomMap.toPixel(series.x(i)), leftMap.toPixel(series.y(i))};
     };
@@ -140,7 +149,7 @@ std::vector<ColumnStroke> columnStrokes(const LineSeries& series, const ScaleMap
         const std::size_t next =
             std::max(i + 1, series.firstPointAtOrBeyond(bottomMap, i + 1, points.end, columnEnd));
         if (previousLast)
-            sink.add(*previousLast, start);
+            joins.push_back({*previousLast, start});
         const Point last = at(next - 1);
         if (next - i > 1 && column >= 0 && clip.left() + column * columnWidthPx < clip.right()) {
             const auto [lo, hi] = series.yMinMax(i, next);
@@ -152,6 +161,65 @@ std::vector<ColumnStroke> columnStrokes(const LineSeries& series, const ScaleMap
         i = next;
     }
     return strokes;
+}
+
+// Whether the strokes already hold every pixel a line of `line` can light, so drawing it adds
+// nothing. The line is one pixel of the plot wide, 1 / columnWidthPx device pixels. A painter lights
+// a one-device-pixel line's pixels within one pixel of the box its ends span (it steps from pixel
+// centre to pixel centre and rounds), a wider one's within half its width more: so each column of
+// that box grown by `reach` pixels must be stroked over all of the box's rows grown by as much.
+// Only where the strokes' columns are the device's own pixel columns, so `clip.left()` on a whole
+// device pixel. `rowsOf(column)` gives a column's stroked rows [top, bottom), empty where it has none.
+template<typename RowsOf>
+bool strokesCover(const QLineF& line, const QRectF& clip, double columnWidthPx, RowsOf rowsOf)
+{
+    const long long reach = static_cast<long long>(std::ceil(1 / columnWidthPx - 1e-9));
+    // The line lies within the plot grown by a pixel, so doubles hold its pixels exactly enough: an
+    // error of a fraction of a pixel is within the reach.
+    const auto columnOf = [&](double x) { return static_cast<long long>(std::floor((x - clip.left()) / columnWidthPx)); };
+    const auto rowOf = [&](double y) { return static_cast<long long>(std::floor(y / columnWidthPx)); };
+    const long long firstColumn = columnOf(std::min(line.x1(), line.x2())) - reach;
+    const long long lastColumn = columnOf(std::max(line.x1(), line.x2())) + reach;
+    const long long topRow = rowOf(std::min(line.y1(), line.y2())) - reach;
+    const long long bottomRow = rowOf(std::max(line.y1(), line.y2())) + reach;
+    if (lastColumn - firstColumn > 16)
+        return false;
+    for (long long column = firstColumn; column <= lastColumn; ++column) {
+        const auto [top, bottom] = rowsOf(column);
+        if (top > topRow || bottom <= bottomRow)
+            return false;
+    }
+    return true;
+}
+
+// The joins a painter must still draw: those that light a pixel the strokes leave empty. On a dense
+// noisy line nearly every join runs inside the strokes either side of it, and a painter draws a
+// pixel of a line at several times what a pixel of a column costs.
+void addUncoveredJoins(const std::vector<Join>& joins, const std::vector<ColumnStroke>& strokes, const QRectF& clip,
+                       double columnWidthPx, SegmentSink& sink)
+{
+    const double leftInPixels = clip.left() / columnWidthPx;
+    const bool onDevicePixels = std::abs(leftInPixels - std::round(leftInPixels)) < 1e-6;
+    // Each column's stroked rows, looked up by column: the strokes ascend, one per column at most.
+    std::vector<std::pair<long long, long long>> rows;
+    if (onDevicePixels && !strokes.empty()) {
+        rows.assign(static_cast<std::size_t>(strokes.back().column - strokes.front().column + 1), {0, 0});
+        for (const ColumnStroke& stroke : strokes)
+            rows[static_cast<std::size_t>(stroke.column - strokes.front().column)] = {stroke.topRow, stroke.bottomRow};
+    }
+    const auto rowsOf = [&](long long column) {
+        const long long k = column - (strokes.empty() ? 0 : strokes.front().column);
+        return k < 0 || k >= static_cast<long long>(rows.size()) ? std::pair<long long, long long>{0, 0}
+                                                                 : rows[static_cast<std::size_t>(k)];
+    };
+    for (const Join& join : joins) {
+        const std::optional<QLineF> line = sink.clipped(join.from, join.to);
+        if (!line)
+            continue;
+        if (!rows.empty() && strokesCover(*line, clip, columnWidthPx, rowsOf))
+            continue;
+        sink.push(*line);
+    }
 }
 
 }
@@ -176,8 +244,10 @@ LinePath buildLinePath(const LineSeries& series, const ScaleMap& bottomMap, cons
         return path;
     }
     path.segments.reserve(static_cast<std::size_t>(2 * columns) + 8);
+    std::vector<Join> joins;
     const std::vector<ColumnStroke> strokes =
-        columnStrokes(series, bottomMap, leftMap, points, clip, columnWidthPx, columns, sink);
+        columnStrokes(series, bottomMap, leftMap, points, clip, columnWidthPx, columns, joins);
+    addUncoveredJoins(joins, strokes, clip, columnWidthPx, sink);
     path.fills = fillsForStrokes(strokes, clip.left(), columnWidthPx);
     return path;
 }

@@ -12,7 +12,8 @@ class LineSeries;
 
 // What draws the series within `clip` (device-independent pixels): line segments, and where more
 // points fall on the plot than it has pixel columns, one filled column per pixel from the smallest to
-// the largest value there, joined to its neighbours through its first and last point. That gives
+// the largest value there, joined to its neighbours through its first and last point, where that
+// join lights a pixel the columns leave empty (on a dense noisy line, few do). That gives
 // the same pixels as the full line at a cost that grows with the width, not with the number of
 // points; only the visible X range is walked, found by binary search. `columnWidthPx` is one device
 // pixel (0.5 at a device pixel ratio of 2). Segments are clipped to `clip` grown by a pixel, so huge

@@ -172,6 +172,26 @@ void WheelStep(benchmark::State& state)
 }
 BENCHMARK(WheelStep)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// A frame of a followed file in a maximised window on a full HD screen: one new day appended, and
+// the repaint it brings, through the widget's own paint (its kept picture drawn anew, then copied).
+void FollowFrame(benchmark::State& state)
+{
+    LineChartWidget chart;
+    chart.resize(1920, 1000);
+    chart.setNumberSeparators(u',', u' ');
+    fill(chart.series(), std::size_t(state.range(0)));
+    chart.show();
+    QCoreApplication::processEvents();
+    const Figures& pool = figures();
+    std::size_t next = chart.series().count();
+    for (auto _ : state) {
+        chart.series().append(double(next), pool.values[next & 4095], pool.labels[next & 4095], DayNumber(18262 + next));
+        ++next;
+        chart.repaint();
+    }
+}
+BENCHMARK(FollowFrame)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 void Append(benchmark::State& state)
 {
     const std::size_t points = std::size_t(state.range(0));

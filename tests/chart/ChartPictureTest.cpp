@@ -1,5 +1,6 @@
 // The chart's drawing without a widget: under a plain QGuiApplication, into an image, an SVG and a PDF.
 #include "chart/ChartPicture.h"
+#include "chart/LinePath.h"
 #include "chart/LineSeries.h"
 
 #include <QBuffer>
@@ -10,6 +11,10 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -104,6 +109,100 @@ TEST(ChartPicture, DrawsIntoAnImageWithoutAnyWidget)
     EXPECT_GE(red, 3);
     EXPECT_LE(red, 12);
     EXPECT_EQ(image.pixel(1, 1), qRgb(239, 239, 239));
+}
+
+// Dense lines of several shapes, far more points than pixel columns: noise over the whole range,
+// a low band with rare spikes (as daily earnings), a slow wave, steps.
+struct DenseLine {
+    const char* name;
+    double (*y)(std::size_t i, std::mt19937& random);
+};
+const DenseLine DenseLines[] = {
+    {"noise", [](std::size_t, std::mt19937& r) { return std::uniform_real_distribution<double>(0, 500)(r); }},
+    {"band_with_spikes",
+     [](std::size_t, std::mt19937& r) {
+         return r() % 50 == 0 ? std::uniform_real_distribution<double>(10, 5000)(r)
+                              : std::uniform_real_distribution<double>(10, 410)(r);
+     }},
+    {"wave", [](std::size_t i, std::mt19937& r) { return std::sin(double(i) / 900) * 100 + double(r() % 7); }},
+    {"steps", [](std::size_t i, std::mt19937&) { return double(i / 3000 % 5) * 40; }},
+};
+
+TEST(ChartPicture, ALineWrittenStraightIntoAnImageIsThePaintersOwn)
+{
+    // The line's filled columns go straight into an image of 32-bit pixels; a painter with a clip
+    // takes its own fills. The same pixels either way, at every device pixel ratio.
+    for (const DenseLine& shape : DenseLines) {
+        LineSeries series;
+        std::mt19937 random(5);
+        for (std::size_t i = 0; i < 20'000; ++i)
+            series.append(double(i), shape.y(i, random), u"");
+        ChartPicture picture;
+        picture.series = &series;
+        picture.bottomRange = series.xRange();
+        picture.leftRange = series.yRange();
+        picture.background = QColor(239, 239, 239);
+        const QSize size(400, 250);
+        for (const double ratio : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(ratio));
+            QImage painters(size * ratio, QImage::Format_RGB32);
+            painters.setDevicePixelRatio(ratio);
+            {
+                QPainter painter(&painters);
+                painter.setClipRect(QRect(QPoint(0, 0), size));
+                drawChart(painter, picture, layoutPicture(picture, size, &painters), ratio);
+            }
+            for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+                const QImage straight = renderChart(picture, size, ratio, format).convertToFormat(QImage::Format_RGB32);
+                EXPECT_TRUE(straight == painters) << "format " << format;
+            }
+        }
+    }
+}
+
+TEST(ChartPicture, JoinsLeftOutOfADenseLineWouldAddNoPixel)
+{
+    // Where a column's last point and the next one's first lie within both columns' strokes, the
+    // segment between them is left out. Drawn over the picture anyway, each changes nothing.
+    for (const DenseLine& shape : DenseLines) {
+        LineSeries series;
+        std::mt19937 random(9);
+        for (std::size_t i = 0; i < 30'000; ++i)
+            series.append(double(i), shape.y(i, random), u"");
+        ChartPicture picture;
+        picture.series = &series;
+        picture.bottomRange = series.xRange();
+        picture.leftRange = series.yRange();
+        picture.background = QColor(239, 239, 239);
+        for (const double ratio : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(ratio));
+            const QSize size(400, 250);
+            const QImage drawn = renderChart(picture, size, ratio);
+            const ChartLayout layout = layoutPicture(picture, size, &drawn);
+            const double pixel = 1 / ratio;
+            // Every join: between neighbours that fall in different pixel columns of the plot.
+            std::vector<QLineF> joins;
+            const auto at = [&](std::size_t i) {
+                return QPointF(double(layout.bottomMap.toPixel(series.x(i))), double(layout.leftMap.toPixel(series.y(i))));
+            };
+            const auto column = [&](std::size_t i) { return std::floor((at(i).x() - layout.plot.left()) / pixel); };
+            for (std::size_t i = 0; i + 1 < series.count(); ++i)
+                if (column(i) != column(i + 1))
+                    joins.emplace_back(at(i), at(i + 1));
+            const LinePath path = buildLinePath(series, layout.bottomMap, layout.leftMap, QRectF(layout.plot), pixel);
+            if (ratio != 1.5 && (std::string(shape.name) == "noise" || std::string(shape.name) == "band_with_spikes")) {
+                EXPECT_LT(path.segments.size(), joins.size() / 2) << "most joins are left out";
+            }
+            QImage withEveryJoin = drawn.copy();
+            {
+                QPainter painter(&withEveryJoin);
+                painter.setClipRect(layout.plot);
+                painter.setPen(QPen(Qt::red, 1));
+                painter.drawLines(joins.data(), int(joins.size()));
+            }
+            EXPECT_TRUE(withEveryJoin == drawn) << path.segments.size() << " of " << joins.size() << " joins drawn";
+        }
+    }
 }
 
 TEST(ChartPicture, StaysVectorInAnSvg)
