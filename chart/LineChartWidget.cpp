@@ -188,7 +188,8 @@ void LineChartWidget::resetToFresh()
     m_statisticsCache.reset();
     m_layoutKey.reset();
     m_layout = ChartLayout();
-    m_measuredTexts = MeasuredTexts();
+    // The widths of texts measured so far stay: they hold nothing of the chart's state, and a fresh
+    // chart measures the same widths.
     m_pictureKey.reset();
     m_picture = QImage();
     m_readout.reset();

@@ -41,7 +41,8 @@ public:
 
     // Puts the chart back as it was when constructed: no points, the automatic view, no views to
     // go back or forward to, the full stop and the comma, no title, no drag, readout, open menu or
-    // focus. Its size, parent, connections and visibility stay. A member added to the chart is
+    // focus. Its size, parent, connections and visibility stay, and so do the widths of the texts it
+    // has measured, which depend on the font alone. A member added to the chart is
     // reset here too; LineChartWidget.ResetLeavesItAsAFreshOne compares a used one with a fresh one.
     void resetToFresh();
 

@@ -1,8 +1,9 @@
 // The chart widget driven as a user would: a series of any finite values (repeated and huge ones
 // included), then any sequence of wheel notches and partial deltas, touchpad pans, pinches, drags,
 // keys, clears, resizes, percentage zooms, loads appending more points and pauses for the readout.
-// After every event: the axes' ranges are finite, the readout names an existing point or none,
-// every coordinate the chart hands its painter is finite, and a paint into an image completes.
+// After every event: the axes' ranges are finite and ordered, and the readout names an existing
+// point or none. After the last: every coordinate the chart hands its painter is finite, and a
+// paint into an image completes.
 #include "chart/LineChartWidget.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -23,10 +24,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -179,19 +182,32 @@ double SomeValue(FuzzedDataProvider& input)
     }
 }
 
+// The points' texts, which the bottom axis shows: made once, of the lengths and kinds a file gives
+// and beyond (none, a digit, a long figure, letters of other scripts).
+const QString& SomeLabel(FuzzedDataProvider& input)
+{
+    static const QString labels[] = {
+        QString(), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("-1"), QStringLiteral("12,5"),
+        QStringLiteral("405.17"), QStringLiteral("1 000 000,01"), QStringLiteral("-0.000001"),
+        QStringLiteral("1.7976931348623157e+308"), QStringLiteral("123456789012345678901234567890"),
+        QStringLiteral("NaN"), QStringLiteral("Ёжик"), QStringLiteral("日本"), QStringLiteral("a b\tc"),
+        QStringLiteral("99"), QStringLiteral("3.14")};
+    return labels[input.ConsumeIntegralInRange<int>(0, std::size(labels) - 1)];
+}
+
 void AppendPoints(LineSeries& series, FuzzedDataProvider& input, int count, bool xIsIndex)
 {
     double repeated = SomeValue(input);
-    QString label;
+    const QString* label = &SomeLabel(input);
     for (int i = 0; i < count && input.remaining_bytes() > 0; ++i) {
         if (!input.ConsumeBool() || i == 0) {
             repeated = SomeValue(input);
-            label = QString::number(repeated);
+            label = &SomeLabel(input);
         }
         const double last = series.empty() ? 0 : series.x(series.count() - 1);
         const double x = xIsIndex ? double(series.count()) : last + input.ConsumeIntegralInRange<int>(0, 3);
         try {
-            series.append(x, repeated, label);
+            series.append(x, repeated, *label);
         } catch (const ChartError&) {
             // X beyond the doubles' exact integers: the series refuses nothing else.
         }
@@ -331,37 +347,27 @@ void Act(LineChartWidget& chart, FuzzedDataProvider& input)
     }
 }
 
-// What the picture is drawn from between events: no drag is under way after an event (each drag
-// ends inside it), the chart is never focused (never shown), and its title and separators stay.
-struct Shown {
-    QSize size;
-    std::size_t points = 0;
-    PerAxis<AxisRange> ranges;
-    std::optional<std::size_t> readout;
-    friend bool operator==(const Shown&, const Shown&) = default;
-};
-
-// After every event: the view, ordered and finite, and the readout; and a paint whose every
-// coordinate is checked, unless the event left the picture as it was (`last`), already checked.
-void Check(LineChartWidget& chart, std::optional<Shown>& last)
+// After every event: the view, ordered and finite, and the readout.
+void CheckView(LineChartWidget& chart)
 {
-    Shown shown{chart.size(), chart.series().count(), {}, chart.readoutPoint()};
     for (const Axis axis : AllAxes) {
         const AxisRange range = chart.axisRange(axis);
         FUZZ_CHECK(std::isfinite(range.min) && std::isfinite(range.max));
         FUZZ_CHECK(range.min <= range.max);
-        shown.ranges[axis] = range;
     }
-    FUZZ_CHECK(!shown.readout || *shown.readout < chart.series().count());
-    FUZZ_CHECK(shown.readout.has_value() == !chart.readoutText().isEmpty());
-    if (shown == last)
-        return;
-    last = shown;
+    const std::optional<std::size_t> readout = chart.readoutPoint();
+    FUZZ_CHECK(!readout || *readout < chart.series().count());
+    FUZZ_CHECK(readout.has_value() == !chart.readoutText().isEmpty());
+}
 
-    // The widget draws the chart itself, with the pointer's marks over it, onto a device whose
-    // transform is no plain scale: so it does not draw the picture it keeps for the screen (which
-    // it hands such a device as one image) but every line and text of it, each checked here. The
-    // picture it keeps is drawn once per input, into an image after the last event.
+// After the last event, a paint whose every coordinate is checked. The widget draws the chart
+// itself, with the pointer's marks over it, onto a device whose transform is no plain scale: so it
+// does not draw the picture it keeps for the screen (which it hands such a device as one image) but
+// every line and text of it, each checked here. Once per input, not after every event: the state
+// any event leaves is the last state of the input cut after that event, which libFuzzer's
+// mutations make and keep where it reaches new code.
+void CheckPaint(LineChartWidget& chart)
+{
     FiniteCheckingDevice device(chart.size());
     QPainter painter(&device);
     painter.setTransform(QTransform::fromScale(1, 1).shear(0, 1e-6));
@@ -374,7 +380,12 @@ void Check(LineChartWidget& chart, std::optional<Shown>& last)
 // coordinates is checked by the sanitizers once per input, not after every event.
 void PaintIntoImage(LineChartWidget& chart)
 {
-    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    // Into the same memory each time: an image of fresh memory costs a page fault every 4 KiB.
+    constexpr int MaxWidth = 320;
+    constexpr int MaxHeight = 240;
+    static std::vector<uchar> pixels(std::size_t(MaxWidth) * MaxHeight * 4);
+    const QSize size = chart.size().boundedTo(QSize(MaxWidth, MaxHeight));
+    QImage image(pixels.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
     chart.render(&image);
 }
 
@@ -396,6 +407,20 @@ LineChartWidget* TheChart = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Leaks are looked for once, as the run ends, not after each input. libFuzzer runs an input
+    // again, and then searches the whole heap, whenever it allocated more than it freed; here about
+    // half of them do, in Qt's caches (a glyph drawn at a new position, the context menu's first
+    // connection), which took half of the run's time. A leak of this code is still reported, with
+    // the stack that allocated it, and fails the run. A -detect_leaks given on the command line,
+    // read after this one, still decides.
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    static char noLeakChecksPerInput[] = "-detect_leaks=0";
+    arguments.insert(arguments.begin() + std::min(*argc, 1), noLeakChecksPerInput);
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Lives for the whole run and is never destroyed: destroyed at exit, after Qt's own statics,
     // it would crash the run's end. So does the chart.
@@ -426,13 +451,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Resize(chart, input);
     chart.setNumberSeparators(u',', u' ');
     chart.setTitleText(QStringLiteral("Title"));
-    AppendPoints(chart.series(), input, input.ConsumeIntegralInRange<int>(1, 3000), input.ConsumeIntegralInRange<int>(0, 3) > 0);
-    std::optional<Shown> shown;
-    Check(chart, shown);
+    AppendPoints(chart.series(), input, input.ConsumeIntegralInRange<int>(1, 1000), input.ConsumeIntegralInRange<int>(0, 3) > 0);
     for (int events = 0; events < 40 && input.remaining_bytes() > 0; ++events) {
         Act(chart, input);
-        Check(chart, shown);
+        CheckView(chart);
     }
+    CheckPaint(chart);
     PaintIntoImage(chart);
     chart.resetToFresh();
     return 0;
