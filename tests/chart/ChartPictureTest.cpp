@@ -128,20 +128,29 @@ const DenseLine DenseLines[] = {
     {"steps", [](std::size_t i, std::mt19937&) { return double(i / 3000 % 5) * 40; }},
 };
 
+// `count` points of `shape`, X the index, and the picture of all of them.
+struct DensePicture {
+    DensePicture(const DenseLine& shape, std::size_t count, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        for (std::size_t i = 0; i < count; ++i)
+            series.append(double(i), shape.y(i, random), u"");
+        picture.series = &series;
+        picture.bottomRange = series.xRange();
+        picture.leftRange = series.yRange();
+        picture.background = QColor(239, 239, 239);
+    }
+    LineSeries series;
+    ChartPicture picture;
+};
+
 TEST(ChartPicture, ALineWrittenStraightIntoAnImageIsThePaintersOwn)
 {
     // The line's filled columns go straight into an image of 32-bit pixels; a painter with a clip
     // takes its own fills. The same pixels either way, at every device pixel ratio.
     for (const DenseLine& shape : DenseLines) {
-        LineSeries series;
-        std::mt19937 random(5);
-        for (std::size_t i = 0; i < 20'000; ++i)
-            series.append(double(i), shape.y(i, random), u"");
-        ChartPicture picture;
-        picture.series = &series;
-        picture.bottomRange = series.xRange();
-        picture.leftRange = series.yRange();
-        picture.background = QColor(239, 239, 239);
+        const DensePicture dense(shape, 20'000, 5);
+        const ChartPicture& picture = dense.picture;
         const QSize size(400, 250);
         for (const double ratio : {1.0, 1.5, 2.0}) {
             SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(ratio));
@@ -165,15 +174,9 @@ TEST(ChartPicture, JoinsLeftOutOfADenseLineWouldAddNoPixel)
     // Where a column's last point and the next one's first lie within both columns' strokes, the
     // segment between them is left out. Drawn over the picture anyway, each changes nothing.
     for (const DenseLine& shape : DenseLines) {
-        LineSeries series;
-        std::mt19937 random(9);
-        for (std::size_t i = 0; i < 30'000; ++i)
-            series.append(double(i), shape.y(i, random), u"");
-        ChartPicture picture;
-        picture.series = &series;
-        picture.bottomRange = series.xRange();
-        picture.leftRange = series.yRange();
-        picture.background = QColor(239, 239, 239);
+        const DensePicture dense(shape, 30'000, 9);
+        const LineSeries& series = dense.series;
+        const ChartPicture& picture = dense.picture;
         for (const double ratio : {1.0, 1.5, 2.0}) {
             SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(ratio));
             const QSize size(400, 250);
