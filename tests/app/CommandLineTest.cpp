@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -143,7 +144,11 @@ TEST_F(CommandLine, SummaryOfAFileBeingWrittenIsThatOfItsFirstWholeLines)
         return text;
     };
     const QString growing = path(QStringLiteral("growing.txt"));
-    constexpr int LinesAtStart = 20000;
+    // A file whose read takes some milliseconds, against the microseconds between a line's two
+    // writes: a line is left out only if the file grows while it is read, so a writer held between
+    // the halves of a line for longer than the whole read gets its half line counted, as a last line
+    // without its end would be. The longer the read, the rarer that is.
+    constexpr int LinesAtStart = 200000;
     {
         QFile file(growing);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -172,13 +177,21 @@ TEST_F(CommandLine, SummaryOfAFileBeingWrittenIsThatOfItsFirstWholeLines)
     }
     stop = true;
     writer.join();
+    // The copies of the first N lines, made by appending in the order of N.
+    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const QString copy = path(QStringLiteral("copy.txt"));
+    int linesInCopy = 0;
     for (const auto& [days, out] : results) {
         SCOPED_TRACE(days);
         ASSERT_GE(days, LinesAtStart);
         QFile file(copy);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray::fromStdString(firstLines(days)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        std::string more;
+        for (; linesInCopy < days; ++linesInCopy) {
+            const auto [start, rest] = lineHalves(linesInCopy);
+            more += start + rest;
+        }
+        file.write(QByteArray::fromStdString(more));
         file.close();
         EXPECT_EQ(out, run({QStringLiteral("--summary"), copy}).out);
     }
