@@ -401,8 +401,8 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 
 // One chart for the whole run, reset after each input to the state of a fresh one: a chart built
 // for each input would spend most of the input resolving its fonts, style and menu. Reset at the
-// input's end, the memory the input took is handed back within it, so libFuzzer sees no input
-// keep more than it frees and does not run each one twice to look for a leak.
+// input's end, it hands back the points and pictures the input gave it; the widths of texts it
+// has measured stay, as Qt's own caches do.
 LineChartWidget* TheChart = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
