@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -111,25 +112,29 @@ void drawVectorLine(QPainter& painter, const std::vector<QPolygonF>& runs, const
     painter.restore();
 }
 
-// Fills `rect` in `color` straight into the image the painter draws on, where that gives exactly
-// the pixels the painter's own fill would: an image of 32-bit pixels not shared with a copy, no clip,
-// plain drawing at full opacity, and a transform that only scales and moves, putting the rectangle's
-// edges on whole pixels. A painter's fill costs about what 64 pixels of a column do, so a thousand
-// one-pixel-wide columns cost more there than their pixels. False where it could not.
-bool fillOnImagePixels(QPainter& painter, const QRectF& rect, QRgb color)
+// The image the painter draws on, where filling rectangles straight into its pixels gives exactly
+// the pixels the painter's own fills would: an image of 32-bit pixels not shared with a copy, no
+// clip, plain drawing at full opacity, and a transform that only scales and moves. Null elsewhere.
+QImage* imageToFillStraight(QPainter& painter)
 {
     QPaintDevice* device = painter.device();
     if (device == nullptr || device->devType() != QInternal::Image || painter.hasClipping() ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0 ||
-        qAlpha(color) != 255)
-        return false;
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+        return nullptr;
     auto* image = static_cast<QImage*>(device);
     if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) ||
         !image->isDetached())
-        return false;
+        return nullptr;
     const QTransform& toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0)
-        return false;
+        return nullptr;
+    return image;
+}
+
+// `rect` in the image's pixels, clipped to the image as the device clips, where its edges fall on
+// whole pixels.
+std::optional<QRect> onWholePixels(const QRectF& rect, const QTransform& toDevice, const QImage& image)
+{
     const QRectF pixels = toDevice.mapRect(rect);
     const auto whole = [](double edge, long long& out) {
         const double rounded = std::round(edge);
@@ -144,19 +149,76 @@ bool fillOnImagePixels(QPainter& painter, const QRectF& rect, QRgb color)
     long long bottom = 0;
     if (!whole(pixels.left(), left) || !whole(pixels.top(), top) || !whole(pixels.right(), right) ||
         !whole(pixels.bottom(), bottom))
-        return false;
-    // The device clips to the image.
+        return std::nullopt;
     left = std::max(left, 0LL);
     top = std::max(top, 0LL);
-    right = std::min<long long>(right, image->width());
-    bottom = std::min<long long>(bottom, image->height());
+    right = std::min<long long>(right, image.width());
+    bottom = std::min<long long>(bottom, image.height());
+    return QRect(QPoint(int(left), int(top)), QPoint(int(std::max(left, right)) - 1, int(std::max(top, bottom)) - 1));
+}
+
+// Fills `fills` in `color`, straight into the image's pixels where imageToFillStraight() gives one
+// and a fill's edges fall on whole pixels, through the painter elsewhere. A painter's fill costs
+// about what 64 pixels of a column do, so a thousand one-pixel-wide columns cost more there than
+// their pixels; and a column written pixel by pixel down the image touches a fresh cache line with
+// each, so runs of neighbouring one-pixel columns are written a row at a time, each row's few
+// pixels side by side.
+void fillAll(QPainter& painter, const std::vector<QRectF>& fills, QColor color)
+{
+    QImage* image = imageToFillStraight(painter);
+    if (image == nullptr) {
+        // One brush for all of them: a colour given to each fill would make a brush each time.
+        const QBrush brush(color);
+        for (const QRectF& fill : fills)
+            painter.fillRect(fill, brush);
+        return;
+    }
+    const QTransform& toDevice = painter.deviceTransform();
+    const QRgb pixel = color.rgba();
     const qsizetype stride = image->bytesPerLine();
     uchar* bits = image->bits();
-    for (long long y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
-        std::fill(line + left, line + std::max(left, right), color);
+    const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + stride * y); };
+    constexpr std::size_t ColumnsAtOnce = 16;
+    QRect columns[ColumnsAtOnce];
+    std::size_t held = 0;
+    const auto writeColumns = [&] {
+        int top = columns[0].top();
+        int bottom = columns[0].bottom();
+        for (std::size_t k = 1; k < held; ++k) {
+            top = std::min(top, columns[k].top());
+            bottom = std::max(bottom, columns[k].bottom());
+        }
+        for (int y = top; y <= bottom; ++y) {
+            QRgb* line = row(y);
+            for (std::size_t k = 0; k < held; ++k) {
+                if (columns[k].top() <= y && y <= columns[k].bottom())
+                    line[columns[k].left()] = pixel;
+            }
+        }
+        held = 0;
+    };
+    for (const QRectF& fill : fills) {
+        const std::optional<QRect> pixels = onWholePixels(fill, toDevice, *image);
+        if (!pixels) {
+            painter.fillRect(fill, color);
+            continue;
+        }
+        if (pixels->isEmpty())
+            continue;
+        if (pixels->width() == 1) {
+            // Held with its neighbours: a column next to the last one held, until there are enough.
+            if (held > 0 && pixels->left() != columns[held - 1].left() + 1)
+                writeColumns();
+            columns[held++] = *pixels;
+            if (held == ColumnsAtOnce)
+                writeColumns();
+            continue;
+        }
+        for (int y = pixels->top(); y <= pixels->bottom(); ++y)
+            std::fill(row(y) + pixels->left(), row(y) + pixels->right() + 1, pixel);
     }
-    return true;
+    if (held > 0)
+        writeColumns();
 }
 
 void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio)
@@ -170,15 +232,8 @@ void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& la
     if (!path.segments.empty())
         painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
     painter.restore();
-    // Without a clip the painter fills these straight into the image, which keeps a million points
-    // fast.
-    // One brush for all of them: a colour given to each fill would make a brush each time.
-    const QBrush lineBrush(Qt::red);
-    const QRgb red = QColor(Qt::red).rgba();
-    for (const QRectF& fill : path.fills) {
-        if (!fillOnImagePixels(painter, fill, red))
-            painter.fillRect(fill, lineBrush);
-    }
+    // Without a clip, so that they can go straight into an image: a million points stay fast.
+    fillAll(painter, path.fills, Qt::red);
 }
 
 void drawLegend(QPainter& painter, const ChartLayout& layout)
