@@ -165,10 +165,10 @@ std::optional<QRect> onWholePixels(const QRectF& rect, const QTransform& toDevic
 // pixels side by side.
 void fillAll(QPainter& painter, const std::vector<QRectF>& fills, QColor color)
 {
+    // One brush for all that the painter fills: a colour given to each fill would make a brush each time.
+    const QBrush brush(color);
     QImage* image = imageToFillStraight(painter);
     if (image == nullptr) {
-        // One brush for all of them: a colour given to each fill would make a brush each time.
-        const QBrush brush(color);
         for (const QRectF& fill : fills)
             painter.fillRect(fill, brush);
         return;
@@ -200,7 +200,7 @@ void fillAll(QPainter& painter, const std::vector<QRectF>& fills, QColor color)
     for (const QRectF& fill : fills) {
         const std::optional<QRect> pixels = onWholePixels(fill, toDevice, *image);
         if (!pixels) {
-            painter.fillRect(fill, color);
+            painter.fillRect(fill, brush);
             continue;
         }
         if (pixels->isEmpty())
@@ -214,8 +214,10 @@ void fillAll(QPainter& painter, const std::vector<QRectF>& fills, QColor color)
                 writeColumns();
             continue;
         }
-        for (int y = pixels->top(); y <= pixels->bottom(); ++y)
-            std::fill(row(y) + pixels->left(), row(y) + pixels->right() + 1, pixel);
+        for (int y = pixels->top(); y <= pixels->bottom(); ++y) {
+            QRgb* line = row(y);
+            std::fill(line + pixels->left(), line + pixels->right() + 1, pixel);
+        }
     }
     if (held > 0)
         writeColumns();

@@ -233,9 +233,11 @@ void Send(QWidget& chart, QEvent& event) { QApplication::sendEvent(&chart, &even
 
 // Small sizes: every layout rule applies at a few hundred pixels as at a screen's width, and a
 // small picture paints in a fraction of the time. From a pixel up, where the plot has no room.
+constexpr int MaxWidth = 320;
+constexpr int MaxHeight = 240;
 void Resize(LineChartWidget& chart, FuzzedDataProvider& input)
 {
-    chart.resize(input.ConsumeIntegralInRange<int>(1, 320), input.ConsumeIntegralInRange<int>(1, 240));
+    chart.resize(input.ConsumeIntegralInRange<int>(1, MaxWidth), input.ConsumeIntegralInRange<int>(1, MaxHeight));
 }
 
 void Mouse(LineChartWidget& chart, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
@@ -381,8 +383,6 @@ void CheckPaint(LineChartWidget& chart)
 void PaintIntoImage(LineChartWidget& chart)
 {
     // Into the same memory each time: an image of fresh memory costs a page fault every 4 KiB.
-    constexpr int MaxWidth = 320;
-    constexpr int MaxHeight = 240;
     static std::vector<uchar> pixels(std::size_t(MaxWidth) * MaxHeight * 4);
     const QSize size = chart.size().boundedTo(QSize(MaxWidth, MaxHeight));
     QImage image(pixels.data(), size.width(), size.height(), size.width() * 4, QImage::Format_ARGB32_Premultiplied);
