@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QActionGroup>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QTransform>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
 #include <algorithm>
@@ -78,7 +80,7 @@ QAccessibleInterface* chartAccessibleFactory(const QString& className, QObject* 
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
-    , m_series([this] { seriesChanged(); })
+    , m_series([this] { seriesChanged(); }, [this] { waitForPicture(); })
 {
     static const bool accessibleInstalled = (QAccessible::installFactory(chartAccessibleFactory), true);
     Q_UNUSED(accessibleInstalled);
@@ -88,6 +90,8 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     setMouseTracking(true);
     m_repaintTimer.setSingleShot(true);
     connect(&m_repaintTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_drawPool.setMaxThreadCount(1);
+    m_drawPool.setExpiryTimeout(-1);
 
     m_menu = new QMenu(this);
     m_copyAction = m_menu->addAction(QStringLiteral("Копировать изображение"), this, &LineChartWidget::copyImage);
@@ -140,6 +144,11 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     updateHistoryActions();
 }
 
+LineChartWidget::~LineChartWidget()
+{
+    m_drawPool.waitForDone();
+}
+
 void LineChartWidget::seriesChanged()
 {
     // Points can arrive far faster than a screen shows them (a paced load, a followed file): they
@@ -190,8 +199,12 @@ void LineChartWidget::resetToFresh()
     m_layout = ChartLayout();
     // The widths of texts measured so far stay: they hold nothing of the chart's state, and a fresh
     // chart measures the same widths.
+    // Clearing the points above waited for any picture being drawn.
     m_pictureKey.reset();
     m_picture = QImage();
+    m_pictureLayout = ChartLayout();
+    m_drawnPicture = QImage();
+    m_drawnLayout = ChartLayout();
     m_readout.reset();
     m_pointer.reset();
     updateHistoryActions();
@@ -526,12 +539,97 @@ QString LineChartWidget::accessibleSummary() const
              accessibleNumber(y.min, m_separators), accessibleNumber(y.max, m_separators));
 }
 
+bool LineChartWidget::onlyPointsAdded(const PictureKey& shown, const PictureKey& now) const
+{
+    PictureKey same = now;
+    same.points = shown.points;
+    if (isAutomatic(Axis::Bottom))
+        same.bottom = shown.bottom;
+    if (isAutomatic(Axis::Left))
+        same.left = shown.left;
+    return now.points > shown.points && same == shown;
+}
+
+bool LineChartWidget::paintsToScreen() const
+{
+    // Qt paints a widget for the screen redirected into its window's backing store; render() and
+    // grab() redirect it into their own device. Should Qt ever paint otherwise, every picture is
+    // drawn at once, as for render().
+    QBackingStore* store = window()->backingStore();
+    return store != nullptr && redirected(nullptr) == store->paintDevice();
+}
+
+bool LineChartWidget::startDrawing(const PictureKey& key, const ChartLayout& layout)
+{
+    const QSize pixels(qCeil(key.size.width() * key.ratio), qCeil(key.size.height() * key.ratio));
+    if (m_drawnPicture.size() != pixels)
+        m_drawnPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (m_drawnPicture.isNull())
+        return false;
+    m_drawnPicture.setDevicePixelRatio(key.ratio);
+    m_drawnPicture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    m_drawnPicture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    m_drawnKey = key;
+    m_drawnLayout = layout;
+    m_drawInFlight = true;
+    m_drawnWanted = true;
+    const std::uint64_t serial = ++m_drawSerial;
+    // The picture and layout are copies; the points are the series' own, which no change touches
+    // until this is done (waitForPicture() runs before any).
+    m_drawing = QtConcurrent::run(&m_drawPool, [this, serial, shown = picture(), layout, ratio = key.ratio] {
+        QElapsedTimer drawing;
+        drawing.start();
+        try {
+            QPainter onPicture(&m_drawnPicture);
+            drawChart(onPicture, shown, layout, ratio);
+            m_drawnFailed = false;
+        } catch (const std::exception&) {
+            m_drawnFailed = true;
+        }
+        m_drawnMs = drawing.elapsed();
+        QMetaObject::invokeMethod(this, [this, serial] { drawingFinished(serial); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void LineChartWidget::drawingFinished(std::uint64_t serial)
+{
+    if (m_drawInFlight && serial == m_drawSerial)
+        takeDrawnPicture();
+    if (!m_drawInFlight)
+        emit pictureDrawn();
+}
+
+void LineChartWidget::waitForPicture()
+{
+    if (!m_drawInFlight)
+        return;
+    m_drawing.waitForFinished();
+    takeDrawnPicture();
+}
+
+void LineChartWidget::takeDrawnPicture()
+{
+    m_drawInFlight = false;
+    if (!m_drawnWanted)
+        return;
+    if (m_drawnFailed) {
+        // Drawn again at the next paint, on this thread, as any picture that could not be drawn.
+        m_pictureKey.reset();
+    } else {
+        m_picture.swap(m_drawnPicture);
+        m_pictureKey = m_drawnKey;
+        m_pictureLayout = m_drawnLayout;
+        m_lastPaintMs = m_drawnMs;
+    }
+    update();
+}
+
 void LineChartWidget::paintEvent(QPaintEvent*)
 {
     m_series.markPainted();
     m_sincePaint.start();
     const ChartLayout& layout = currentLayout();
-    const ChartPicture shown = picture();
     QPainter painter(this);
     // The device pixels a logical one takes where this paint lands: the screen's, or an image's
     // that render() draws the widget into.
@@ -541,36 +639,47 @@ void LineChartWidget::paintEvent(QPaintEvent*)
     PictureKey key = *m_layoutKey;
     key.ratio = ratio;
     // The picture is drawn once for each state it shows and kept: the pointer's marks, which change
-    // with every move, are drawn over the copy.
+    // with every move, are drawn over the copy, at the layout of that picture.
+    const ChartLayout* marksLayout = &layout;
     if (plainScale && (m_pictureKey != key || m_picture.isNull())) {
-        m_pictureKey.reset();
-        const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-        if (m_picture.size() != pixels)
-            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        if (!m_picture.isNull()) {
-            m_picture.setDevicePixelRatio(ratio);
-            m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-            m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-            // How long the picture takes to draw, which spaces out the repaints that points ask for.
-            QElapsedTimer drawing;
-            drawing.start();
-            QPainter onPicture(&m_picture);
-            drawChart(onPicture, shown, layout, ratio);
-            m_lastPaintMs = drawing.elapsed();
-            m_pictureKey = key;
+        // Points added to the picture on the screen: it stays there until the one with them is
+        // drawn off this thread.
+        if (m_pictureKey && !m_picture.isNull() && onlyPointsAdded(*m_pictureKey, key) && paintsToScreen()
+            && (m_drawInFlight || startDrawing(key, layout))) {
+            marksLayout = &m_pictureLayout;
+        } else {
+            // A picture being drawn off this thread shows an earlier state than this one.
+            m_drawnWanted = false;
+            m_pictureKey.reset();
+            const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+            if (m_picture.size() != pixels)
+                m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            if (!m_picture.isNull()) {
+                m_picture.setDevicePixelRatio(ratio);
+                m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+                m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+                // How long the picture takes to draw, which spaces out the repaints that points ask for.
+                QElapsedTimer drawing;
+                drawing.start();
+                QPainter onPicture(&m_picture);
+                drawChart(onPicture, picture(), layout, ratio);
+                m_lastPaintMs = drawing.elapsed();
+                m_pictureKey = key;
+                m_pictureLayout = layout;
+            }
         }
     }
     if (plainScale && m_pictureKey) {
         painter.drawImage(QPointF(0, 0), m_picture);
     } else {
-        drawChart(painter, shown, layout, devicePixelRatioF());
+        drawChart(painter, picture(), layout, devicePixelRatioF());
     }
     // The focus frame goes under the pointer's marks, so a ring on the plot's edge stays whole.
     if (hasFocus())
-        drawFocusFrame(painter, layout);
-    drawSelection(painter, layout);
-    drawStatisticsBox(painter, layout);
-    drawReadout(painter, layout);
+        drawFocusFrame(painter, *marksLayout);
+    drawSelection(painter, *marksLayout);
+    drawStatisticsBox(painter, *marksLayout);
+    drawReadout(painter, *marksLayout);
     drawRubberBand(painter);
 }
 

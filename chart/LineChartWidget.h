@@ -11,6 +11,7 @@
 #include "chart/Viewport.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
@@ -18,6 +19,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ class LineChartWidget : public QWidget {
 
 public:
     explicit LineChartWidget(QWidget* parent = nullptr);
+    ~LineChartWidget() override;
 
     // Puts the chart back as it was when constructed: no points, the automatic view, no views to
     // go back or forward to, the full stop and the comma, no title, no drag, readout, open menu or
@@ -104,6 +107,12 @@ public:
     // The picture as the screen shows it: the widget's size at the screen's device pixel ratio and
     // resolution, without the pointer's marks. Null when its memory cannot be had.
     QImage pictureImage() const;
+    // Whether the picture for the screen is being drawn off this thread now. Points arriving while
+    // the screen shows a picture are drawn so: the screen keeps the picture before them until the
+    // new one is done, so the window never waits for the line. Any change of the points meanwhile
+    // waits for that picture first; a stream of points that should not wait is handed over once
+    // pictureDrawn() has come.
+    bool isDrawingPicture() const { return m_drawInFlight; }
     // The layout for the current size and state, and its plot area in widget pixels.
     // Kept until what it is made of changes: the reference holds until then.
     const ChartLayout& currentLayout() const;
@@ -154,6 +163,9 @@ signals:
     // «Сохранить изображение…» chosen. The entry and its shortcut exist only while something is
     // connected here.
     void saveImageRequested();
+    // A picture drawn off the window's thread has been taken for the screen, and none is being
+    // drawn now.
+    void pictureDrawn();
 
 protected:
     bool event(QEvent* event) override;
@@ -199,6 +211,21 @@ private:
         friend bool operator==(const PictureKey&, const PictureKey&) = default;
     };
     PictureKey currentKey() const;
+    // Whether `now` is the picture of `shown` with points appended: the same state but for more
+    // points and, on an axis that scales automatically, the range they take.
+    bool onlyPointsAdded(const PictureKey& shown, const PictureKey& now) const;
+    // Whether the paint under way is for the screen (through the window's backing store), not a
+    // render() or grab() into a picture, which must show the chart as it is at once.
+    bool paintsToScreen() const;
+    // Starts drawing the picture of `key` at `layout` off this thread, into m_drawnPicture, and
+    // says whether it could: not where that picture's memory cannot be had.
+    bool startDrawing(const PictureKey& key, const ChartLayout& layout);
+    // A picture drawn off this thread is done: the one drawn for `serial`, if still wanted, is
+    // taken for the screen.
+    void drawingFinished(std::uint64_t serial);
+    // Waits for the picture being drawn off this thread, if any, and takes it.
+    void waitForPicture();
+    void takeDrawnPicture();
     void drawFocusFrame(QPainter& painter, const ChartLayout& layout);
     bool canStartDrag(const ChartLayout& layout, QPoint point) const;
     // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
@@ -259,8 +286,25 @@ private:
     mutable std::optional<PictureKey> m_layoutKey;
     mutable ChartLayout m_layout;
     mutable MeasuredTexts m_measuredTexts;
+    // The picture the screen shows, the state it shows and its layout, which the pointer's marks
+    // over it take too.
     std::optional<PictureKey> m_pictureKey;
     QImage m_picture;
+    ChartLayout m_pictureLayout;
+    // The picture being drawn off this thread, while m_drawInFlight: only that thread touches
+    // m_drawnPicture, m_drawnMs and m_drawnFailed until it is done. It is no longer wanted once a
+    // picture drawn on this thread has overtaken it; the serial tells its end from an earlier one's.
+    bool m_drawInFlight = false;
+    bool m_drawnWanted = false;
+    std::uint64_t m_drawSerial = 0;
+    QFuture<void> m_drawing;
+    QImage m_drawnPicture;
+    PictureKey m_drawnKey;
+    ChartLayout m_drawnLayout;
+    qint64 m_drawnMs = 0;
+    bool m_drawnFailed = false;
+    // One thread, kept while the chart lives, so that its fonts stay ready for the next picture.
+    QThreadPool m_drawPool;
     std::optional<std::size_t> m_readout;
     // Where the pointer is over the chart, while it is.
     std::optional<QPointF> m_pointer;

@@ -59,6 +59,7 @@ void WriteKeptText(char* into, const KeptText& kept)
 
 void LineSeries::append(double x, double y, QStringView label, DayNumber day)
 {
+    beforeChange();
     const KeptText kept = KeepText(label);
     appendPoint(x, y, day, kept.bytes, [&](char* into) -> LabelBytes {
         WriteKeptText(into, kept);
@@ -162,6 +163,7 @@ void LineSeries::appendBulk(std::span<const double> ys, std::span<const DayNumbe
                             const std::function<std::size_t(std::size_t, std::size_t)>& textBytes,
                             const std::function<void(BulkPart&, QString&)>& write)
 {
+    beforeChange();
     // Once an X has left its index, count() is no longer the next X, and writing the Xs of the
     // points would cost the bulk append the array it saves.
     if (!m_xIsIndex)
@@ -316,6 +318,7 @@ void LineSeries::truncate(std::size_t count)
         clear();
         return;
     }
+    beforeChange();
     takeBack(count, true);
     ++m_clearCount;
     // X never decreases, and the summaries give the Y range of what is left.
@@ -330,6 +333,7 @@ void LineSeries::truncate(std::size_t count)
 
 void LineSeries::clear()
 {
+    beforeChange();
     // Each array is swapped for an empty one, which holds no memory: the next append makes room in
     // every array again before it writes, and its X is 0 again.
     m_x = {};

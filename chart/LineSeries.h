@@ -54,8 +54,13 @@ public:
     // `repaint` asks the series' owner to repaint it (a widget's update()); called once after a
     // change until the owner calls markPainted(). A series that knows no painter need not say. Only
     // a function, so that the series costs a program that draws no widget nothing of Qt's widgets.
-    explicit LineSeries(std::function<void()> repaint = {})
+    // `beforeChange` is called on the changing thread before any change of the points (an append,
+    // a clear, a truncation): an owner that lets another thread read the series meanwhile waits
+    // there for that reader to finish. A series is changed from one thread only, and read from
+    // others only between such calls.
+    explicit LineSeries(std::function<void()> repaint = {}, std::function<void()> beforeChange = {})
         : m_repaint(std::move(repaint))
+        , m_beforeChange(std::move(beforeChange))
     {
     }
     LineSeries(const LineSeries&) = delete;
@@ -266,6 +271,11 @@ private:
     std::pair<double, double> blockSummary(std::size_t level, std::size_t block) const;
     // Asks the owner to repaint, once until the next paint.
     void askForRepaint();
+    void beforeChange() const
+    {
+        if (m_beforeChange)
+            m_beforeChange();
+    }
     // Summarises every block that the first `end` points complete and that is not yet summarised.
     // Throws std::bad_alloc when there is no memory, leaving empty levels behind.
     void summariseUpTo(std::size_t end);
@@ -274,6 +284,7 @@ private:
     void takeBack(std::size_t count, bool daysWereKept);
 
     std::function<void()> m_repaint;
+    std::function<void()> m_beforeChange;
     bool m_repaintRequested = false;
     std::uint64_t m_clearCount = 0;
     // Huge pages for millions of points, moved by the kernel rather than copied as they grow.

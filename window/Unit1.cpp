@@ -471,6 +471,10 @@ void TForm1::createFileCommands()
     });
     m_look = new QFutureWatcher<std::shared_ptr<FollowLook>>(this);
     connect(m_look, &QFutureWatcherBase::finished, this, &TForm1::lookedAtFollowedFile);
+    connect(Chart1, &LineChartWidget::pictureDrawn, this, [this] {
+        if (std::shared_ptr<FollowLook> look = std::exchange(m_lookToShow, {}))
+            showLook(*look);
+    });
 }
 
 void TForm1::rememberRecentFile(const std::filesystem::path& file)
@@ -623,13 +627,24 @@ void TForm1::lookedAtFollowedFile()
     // A look waited for before the file was read again on this thread found what is superseded.
     if (!look || look->generation != m_lookGeneration)
         return;
+    // While the chart draws its points off this thread, a change of them would wait for that
+    // picture: the look is shown once the picture is done.
+    if (Chart1->isDrawingPicture()) {
+        m_lookToShow = look;
+        return;
+    }
+    showLook(*look);
+}
+
+void TForm1::showLook(FollowLook& look)
+{
     m_lookRunning = false;
     // A look made for a file no longer followed shows nothing.
     if (isFollowing()) {
-        if (look->failure)
-            showErrorReport(*look->failure);
+        if (look.failure)
+            showErrorReport(*look.failure);
         else
-            SwallowFailures([&] { showFollowUpdate(look->update); });
+            SwallowFailures([&] { showFollowUpdate(look.update); });
     }
     // The next look starts from the timer, once this signal has been handled: a watcher given a new
     // future from inside its own finished() may never tell of that future's end.
@@ -643,6 +658,7 @@ void TForm1::waitForFollowedFileLook()
     // look found is superseded.
     if (m_lookRunning) {
         m_look->waitForFinished();
+        m_lookToShow.reset();
         m_lookRunning = false;
         ++m_lookGeneration;
     }

@@ -151,6 +151,7 @@ private:
     // runs after it.
     void lookAtFollowedFile(bool quiet);
     void lookedAtFollowedFile();
+    void showLook(FollowLook& look);
     void waitForFollowedFileLook();
 
     void loadStatistics(const std::filesystem::path& file);
@@ -186,7 +187,9 @@ private:
     QFutureWatcher<std::shared_ptr<FollowLook>>* m_look = nullptr;
     QTimer* m_lookDelay = nullptr;
     QElapsedTimer m_sinceLook;
+    // A look still running, or done and waiting in m_lookToShow for the chart's picture.
     bool m_lookRunning = false;
+    std::shared_ptr<FollowLook> m_lookToShow;
     std::uint64_t m_lookGeneration = 0;
     bool m_lookAgain = false;
     bool m_lookAgainQuiet = false;

@@ -23,6 +23,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <time.h>
 
 namespace {
 
@@ -173,7 +174,9 @@ void WheelStep(benchmark::State& state)
 BENCHMARK(WheelStep)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // A frame of a followed file in a maximised window on a full HD screen: one new day appended, and
-// the repaint it brings, through the widget's own paint (its kept picture drawn anew, then copied).
+// the repaint it brings, through the widget's own paint. The picture with the new day is drawn off
+// the window's thread, and the next day's append waits for it: a frame costs the picture's drawing,
+// of which `window_thread_ms` is what the window's own thread spends.
 void FollowFrame(benchmark::State& state)
 {
     LineChartWidget chart;
@@ -184,11 +187,18 @@ void FollowFrame(benchmark::State& state)
     QCoreApplication::processEvents();
     const Figures& pool = figures();
     std::size_t next = chart.series().count();
+    const auto threadCpuNs = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+    };
+    const double cpuBefore = threadCpuNs();
     for (auto _ : state) {
         chart.series().append(double(next), pool.values[next & 4095], pool.labels[next & 4095], DayNumber(18262 + next));
         ++next;
         chart.repaint();
     }
+    state.counters["window_thread_ms"] = (threadCpuNs() - cpuBefore) / 1e6 / double(state.iterations());
 }
 BENCHMARK(FollowFrame)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
 

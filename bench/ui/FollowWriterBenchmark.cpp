@@ -89,7 +89,6 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         std::vector<double> busyMs(ticks);
         gapsMs.clear();
         busyMs.clear();
-        const double residentBefore = ResidentBytes();
 
         std::atomic<bool> stop = false;
         std::thread writer([&] {
@@ -109,6 +108,14 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
                 ::close(fd);
         });
 
+        // The first second is the window's once for all: the first pictures with new points, and the
+        // memory they are drawn into, are made then.
+        QElapsedTimer warming;
+        warming.start();
+        while (warming.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const std::size_t pointsMeasuredFrom = form.Series1->count();
+        const double residentBefore = ResidentBytes();
         QElapsedTimer clock;
         clock.start();
         qint64 lastNs = clock.nsecsElapsed();
@@ -139,7 +146,8 @@ void WriterAppending1000LinesASecond(benchmark::State& state)
         state.counters["p99_gap_ms"] = gapsMs.empty() ? 0 : gapsMs[gapsMs.size() * 99 / 100];
         state.counters["gaps_over_16ms"] = double(gapsMs.end() - std::upper_bound(gapsMs.begin(), gapsMs.end(), 16.0));
         state.counters["points_added"] = double(added);
-        state.counters["resident_bytes_per_point"] = added ? (ResidentBytes() - residentBefore) / double(added) : 0;
+        const std::size_t measuredPoints = form.Series1->count() - pointsMeasuredFrom;
+        state.counters["resident_bytes_per_point"] = measuredPoints ? (ResidentBytes() - residentBefore) / double(measuredPoints) : 0;
     }
     std::filesystem::remove_all(directory);
 }
