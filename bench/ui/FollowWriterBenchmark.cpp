@@ -3,7 +3,9 @@
 // (a timer every millisecond measures the gaps: appends, label updates and the chart's repaints all
 // fall in them), the 99th percentile of those gaps, how many exceed a 16 ms frame, the longest the
 // window's thread itself was busy within one gap (the rest of a gap is the machine's: waiting for a
-// core), and the resident memory the run adds per point.
+// core), and the resident memory the run adds per point. All of it is measured from the writer's
+// second second on: the first brings what the window makes once (the memory its pictures are drawn
+// into off its thread).
 
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "chart/LineChartWidget.h"
