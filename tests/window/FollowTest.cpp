@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -156,6 +157,35 @@ TEST_F(Follow, EveryWriterScriptEndsAsAFreshLoad)
             << expected.texts.join("|").toStdString() << " " << expected.points.size();
         EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
     }
+}
+
+// On the screen the chart draws new points off the window's thread; lines that arrive meanwhile
+// are handed over once it is done, none lost and none twice.
+TEST_F(Follow, AShownWindowTakesEveryLineWhileItsChartDrawsThem)
+{
+    std::string lines;
+    for (int i = 0; i < 50'000; ++i)
+        lines += Line(std::to_string(i % 97) + "." + std::to_string(i % 10));
+    const auto file = directory.write("followed.txt", lines);
+    // A chart this large takes about as long to draw as the window waits between looks at the file,
+    // so that looks end while it draws.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.showNormal();
+    form.resize(4000, 3000);
+    QTest::qWait(50);
+    form.setFollowing(true);
+    form.loadFilePath(file);
+    QSignalSpy drawn(form.Chart1, &LineChartWidget::pictureDrawn);
+    for (int write = 0; write < 150; ++write) {
+        Append(file, Line(std::to_string(write)) + Line("0.5"));
+        QTest::qWait(4);
+    }
+    const Shown expected = FreshLoad(file);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownBy(form) == expected; }, 10'000))
+        << ShownBy(form).points.size() << " points for " << expected.points.size();
+    EXPECT_GT(drawn.count(), 0);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join("\n").toStdString();
 }
 
 TEST_F(Follow, NewPointsAreTakenInWhileScalingAutomaticallyAndNotOnceZoomed)
