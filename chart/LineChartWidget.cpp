@@ -583,7 +583,8 @@ bool LineChartWidget::startDrawing(const PictureKey& key, const ChartLayout& lay
             QPainter onPicture(&m_drawnPicture);
             drawChart(onPicture, shown, layout, ratio);
             m_drawnFailed = false;
-        } catch (const std::exception&) {
+        } catch (...) {
+            // Whatever it was, the window hears that this picture is done.
             m_drawnFailed = true;
         }
         m_drawnMs = drawing.elapsed();
