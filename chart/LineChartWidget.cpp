@@ -559,16 +559,23 @@ bool LineChartWidget::paintsToScreen() const
     return store != nullptr && redirected(nullptr) == store->paintDevice();
 }
 
+bool LineChartWidget::prepareImage(QImage& image, qreal ratio) const
+{
+    const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
+    if (image.size() != pixels)
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    return true;
+}
+
 bool LineChartWidget::startDrawing(const PictureKey& key, const ChartLayout& layout)
 {
-    const QSize pixels(qCeil(key.size.width() * key.ratio), qCeil(key.size.height() * key.ratio));
-    if (m_drawnPicture.size() != pixels)
-        m_drawnPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (m_drawnPicture.isNull())
+    if (!prepareImage(m_drawnPicture, key.ratio))
         return false;
-    m_drawnPicture.setDevicePixelRatio(key.ratio);
-    m_drawnPicture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-    m_drawnPicture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     m_drawnKey = key;
     m_drawnLayout = layout;
     m_drawInFlight = true;
@@ -652,13 +659,7 @@ void LineChartWidget::paintEvent(QPaintEvent*)
             // A picture being drawn off this thread shows an earlier state than this one.
             m_drawnWanted = false;
             m_pictureKey.reset();
-            const QSize pixels(qCeil(width() * ratio), qCeil(height() * ratio));
-            if (m_picture.size() != pixels)
-                m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            if (!m_picture.isNull()) {
-                m_picture.setDevicePixelRatio(ratio);
-                m_picture.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-                m_picture.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+            if (prepareImage(m_picture, ratio)) {
                 // How long the picture takes to draw, which spaces out the repaints that points ask for.
                 QElapsedTimer drawing;
                 drawing.start();

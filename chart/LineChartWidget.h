@@ -217,6 +217,9 @@ private:
     // Whether the paint under way is for the screen (through the window's backing store), not a
     // render() or grab() into a picture, which must show the chart as it is at once.
     bool paintsToScreen() const;
+    // Makes `image` one of the chart's size at `ratio` device pixels a logical one and the screen's
+    // resolution, keeping its memory where its size fits; false where its memory cannot be had.
+    bool prepareImage(QImage& image, qreal ratio) const;
     // Starts drawing the picture of `key` at `layout` off this thread, into m_drawnPicture, and
     // says whether it could: not where that picture's memory cannot be had.
     bool startDrawing(const PictureKey& key, const ChartLayout& layout);
