@@ -581,14 +581,15 @@ bool LineChartWidget::startDrawing(const PictureKey& key, const ChartLayout& lay
     m_drawInFlight = true;
     m_drawnWanted = true;
     const std::uint64_t serial = ++m_drawSerial;
-    // The picture and layout are copies; the points are the series' own, which no change touches
-    // until this is done (waitForPicture() runs before any).
-    m_drawing = QtConcurrent::run(&m_drawPool, [this, serial, shown = picture(), layout, ratio = key.ratio] {
+    // The picture is a copy, and this thread leaves m_drawnLayout and m_drawnKey alone until the
+    // drawing is done; the points are the series' own, which no change touches until then
+    // (waitForPicture() runs before any).
+    m_drawing = QtConcurrent::run(&m_drawPool, [this, serial, shown = picture()] {
         QElapsedTimer drawing;
         drawing.start();
         try {
             QPainter onPicture(&m_drawnPicture);
-            drawChart(onPicture, shown, layout, ratio);
+            drawChart(onPicture, shown, m_drawnLayout, m_drawnKey.ratio);
             m_drawnFailed = false;
         } catch (...) {
             // Whatever it was, the window hears that this picture is done.

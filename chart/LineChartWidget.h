@@ -295,7 +295,8 @@ private:
     QImage m_picture;
     ChartLayout m_pictureLayout;
     // The picture being drawn off this thread, while m_drawInFlight: only that thread touches
-    // m_drawnPicture, m_drawnMs and m_drawnFailed until it is done. It is no longer wanted once a
+    // m_drawnPicture, m_drawnMs and m_drawnFailed, and this one does not change m_drawnKey and
+    // m_drawnLayout, until it is done. It is no longer wanted once a
     // picture drawn on this thread has overtaken it; the serial tells its end from an earlier one's.
     bool m_drawInFlight = false;
     bool m_drawnWanted = false;
