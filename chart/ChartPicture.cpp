@@ -321,12 +321,16 @@ void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout
     painter.restore();
 }
 
-QImage renderChart(const ChartPicture& picture, QSize size, double devicePixelRatio, QImage::Format format)
+QImage renderChart(const ChartPicture& picture, QSize size, double devicePixelRatio, QImage::Format format, QPoint dotsPerInch)
 {
     QImage image(size * devicePixelRatio, format);
     if (image.isNull())
         return image;
     image.setDevicePixelRatio(devicePixelRatio);
+    if (dotsPerInch.x() > 0 && dotsPerInch.y() > 0) {
+        image.setDotsPerMeterX(qRound(dotsPerInch.x() / 0.0254));
+        image.setDotsPerMeterY(qRound(dotsPerInch.y() / 0.0254));
+    }
     const ChartLayout layout = layoutPicture(picture, size, &image);
     QPainter painter(&image);
     drawChart(painter, picture, layout, devicePixelRatio);

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QPoint>
 #include <QPolygonF>
 #include <QSize>
 #include <QString>
@@ -39,6 +40,7 @@ struct ChartPicture {
     // Where set, the bottom axis writes the points' days, so; else their texts.
     std::optional<DateTexts> dateLabels;
     bool legend = true;
+    friend bool operator==(const ChartPicture&, const ChartPicture&) = default;
 };
 
 // The widths of texts already measured in one font at one resolution. A layout measures the labels
@@ -68,7 +70,8 @@ std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout
 void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio,
                const std::vector<QPolygonF>* line = nullptr);
 
-// The whole picture in a new image of `size` times `devicePixelRatio` device pixels, in `format`.
-// The image is null when its memory cannot be had.
+// The whole picture in a new image of `size` times `devicePixelRatio` device pixels, in `format`, at
+// `dotsPerInch` (x and y) where given, so that its texts come out the size they are on a screen of
+// that resolution. The image is null when its memory cannot be had.
 QImage renderChart(const ChartPicture& picture, QSize size, double devicePixelRatio = 1,
-                   QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+                   QImage::Format format = QImage::Format_ARGB32_Premultiplied, QPoint dotsPerInch = {});

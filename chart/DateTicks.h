@@ -26,6 +26,7 @@ struct DateTexts {
     QStringList monthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
                               QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
                               QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    friend bool operator==(const DateTexts&, const DateTexts&) = default;
 };
 DateTexts DateTextsOf(const QLocale& locale);
 // A short date format without its year and the separator beside it: "dd.MM.yyyy" gives "dd.MM",

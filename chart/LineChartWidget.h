@@ -1,17 +1,19 @@
 #pragma once
 
 #include "chart/Axis.h"
+#include "chart/ChartInputParts.h"
 #include "chart/ChartLayout.h"
+#include "chart/ChartMenu.h"
 #include "chart/ChartPicture.h"
 #include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
-#include "chart/RangeStatistics.h"
+#include "chart/PictureState.h"
+#include "chart/RepaintThrottle.h"
+#include "chart/ScreenPicture.h"
 #include "chart/ViewHistory.h"
 #include "chart/Viewport.h"
 
-#include <QElapsedTimer>
-#include <QFuture>
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
@@ -19,22 +21,25 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
 class QPainter;
 
-// The chart of one red line: title, left and bottom axes with dotted grid, legend, and its own
-// mouse zoom, restore and scroll; around them the wheel, the touchpad, the keyboard, a readout of
-// the point under the pointer and a context menu. All geometry comes from layoutChart() and is
-// drawn by drawChart(); this class adds the pointer's marks and turns input into Viewport calls.
+// The chart of one red line on the screen: a canvas that keeps the chart's state, paints it in
+// order (the picture of title, axes, grid, line and legend, then the pointer's marks over it) and
+// offers the commands that change it. Its parts do the rest: the wheel and the pinch
+// (ChartMagnifier), the right drag, the touchpad's scroll and the arrow keys (ChartPanner), the
+// rubber band, restore and the history's buttons (ChartZoomer), Shift + drag (ChartSelector), the
+// pointer's readout (ReadoutTracker), the context menu (ChartMenu), the picture drawn off the
+// window's thread (ScreenPicture) and what assistive technology hears (ChartAccessible).
 class LineChartWidget : public QWidget {
     Q_OBJECT
 
@@ -45,8 +50,7 @@ public:
     // Puts the chart back as it was when constructed: no points, the automatic view, no views to
     // go back or forward to, the full stop and the comma, no title, no drag, readout, open menu or
     // focus. Its size, parent, connections and visibility stay, and so do the widths of the texts it
-    // has measured, which depend on the font alone. A member added to the chart is
-    // reset here too; LineChartWidget.ResetLeavesItAsAFreshOne compares a used one with a fresh one.
+    // has measured, which depend on the font alone.
     void resetToFresh();
 
     LineSeries& series() { return m_series; }
@@ -54,7 +58,7 @@ public:
 
     // The range an axis shows now: the points' own while automatic, else the fixed one.
     AxisRange axisRange(Axis axis) const;
-    bool isAutomatic(Axis axis) const { return m_viewport.isAutomatic(axis); }
+    bool isAutomatic(Axis axis) const { return m_state.viewport.isAutomatic(axis); }
 
     // Zooms every axis by `percent` (105 in, 95 out) and repaints at once. Throws ChartError,
     // changing nothing, when a range would leave the double range.
@@ -64,6 +68,8 @@ public:
     void zoomToRect(const QRect& rect);
     // Moves the content with the mouse by (dx, dy) pixels, as a right drag does.
     void scrollByPixels(int dx, int dy);
+    // Moves the view by a tenth of the plot a column or row, the way an arrow key points.
+    void panByTenth(int columns, int rows);
     // Scales the bottom and left spans by `factor` (below 1 zooms in) about `pixel`, whose values
     // stay under it, within the limits of zoomAbout(); as the wheel and the pinch do. Throws
     // ChartError, changing nothing, when a range would leave the double range.
@@ -74,8 +80,7 @@ public:
     void fitHeightToView();
     // Whether the legend is drawn («Легенда», ticked at the start); without it the plot takes its
     // width.
-    bool legendShown() const;
-    void setLegendShown(bool shown);
+    bool legendShown() const { return m_state.legend; }
     // Removes every point: the next one added is X = 0 again. The axes keep their state.
     void clearPoints();
     // Keeps the first `count` points only: the next one added is X = count. The axes keep their state.
@@ -84,26 +89,33 @@ public:
     // recording it as a new one; nothing happens at either end.
     void goBack();
     void goForward();
-    const ViewHistory& viewHistory() const { return m_history; }
+    const ViewHistory& viewHistory() const { return m_state.history; }
 
     // The chart reads no regional settings of its own: it writes numbers with these separators,
     // the full stop and the comma until told otherwise, and an empty title until given one.
     void setNumberSeparators(QChar decimal, QChar group);
-    NumberSeparators numberSeparators() const { return m_separators; }
+    NumberSeparators numberSeparators() const { return m_state.separators; }
     void setTitleText(const QString& text);
-    QString titleText() const { return m_title; }
+    QString titleText() const { return m_state.title; }
     // The regional settings the chart writes days in (the readout, the date axis): the C locale's
     // until told otherwise.
     void setDateLocale(const QLocale& locale);
-    QLocale dateLocale() const { return m_dateLocale; }
+    QLocale dateLocale() const { return m_state.dateLocale; }
     // Whether the bottom axis writes the points' days («Даты» under «Подписи оси X») rather than
     // their texts («Тексты точек», the start).
-    bool xLabelsAreDates() const;
+    bool xLabelsAreDates() const { return m_state.xLabelsAreDates; }
     void setXLabelsAreDates(bool dates);
+    // Whether the statistics box shows the points in view while nothing is selected («Итоги
+    // видимой части»).
+    bool visibleStatisticsShown() const { return m_state.visibleStatistics; }
+    void setVisibleStatisticsShown(bool shown);
+    void setLegendShown(bool shown);
 
     // What the chart shows now, without the pointer's marks: drawn by paintEvent, and by anything
     // that wants the same picture at another size or on another device.
     ChartPicture picture() const;
+    // Everything the picture on the screen is made of now, at the widget's own device pixel ratio.
+    PictureState pictureState() const;
     // The picture as the screen shows it: the widget's size at the screen's device pixel ratio and
     // resolution, without the pointer's marks. Null when its memory cannot be had.
     QImage pictureImage() const;
@@ -112,42 +124,65 @@ public:
     // new one is done, so the window never waits for the line. Any change of the points meanwhile
     // waits for that picture first; a stream of points that should not wait is handed over once
     // pictureDrawn() has come.
-    bool isDrawingPicture() const { return m_drawInFlight; }
+    bool isDrawingPicture() const { return m_screen.isDrawing(); }
     // The layout for the current size and state, and its plot area in widget pixels.
     // Kept until what it is made of changes: the reference holds until then.
     const ChartLayout& currentLayout() const;
     QRect plotArea() const { return currentLayout().plot; }
 
     // The point the readout names now (guide, ring and text), if any, and its text.
-    std::optional<std::size_t> readoutPoint() const { return m_readout; }
-    QString readoutText() const;
+    std::optional<std::size_t> readoutPoint() const { return m_input->readout.point(); }
+    QString readoutText() const { return m_input->readout.text(); }
+    // Where the pointer is over the chart, while it is.
+    std::optional<QPointF> pointer() const { return m_input->readout.pointer(); }
     // The stretch of X selected with Shift and a left drag, if any: it stays until Escape, a click,
     // another selection or «Очистить график».
-    std::optional<std::pair<double, double>> selection() const { return m_selection; }
-    void selectRange(double fromX, double toX);
-    void clearSelection();
+    std::optional<std::pair<double, double>> selection() const { return m_input->selector.selection(); }
+    void selectRange(double fromX, double toX) { m_input->selector.select(fromX, toX); }
+    void clearSelection() { m_input->selector.clear(); }
     // What the statistics box shows now, one line each: the selected points' statistics, else with
     // «Итоги видимой части» ticked those of the points in view; empty when there is no box.
-    QStringList statisticsText() const;
+    QStringList statisticsText() const { return m_input->selector.statisticsText(); }
     // Puts statisticsText() on the clipboard, a line each.
     void copyStatistics();
 
     // The chart's context menu and its entries, for the window to extend.
-    QMenu* contextMenu() const { return m_menu; }
-    QAction* copyImageAction() const { return m_copyAction; }
-    QAction* saveImageAction() const { return m_saveAction; }
-    QAction* restoreAction() const { return m_restoreAction; }
-    QAction* backAction() const { return m_backAction; }
-    QAction* forwardAction() const { return m_forwardAction; }
-    QAction* clearAction() const { return m_clearAction; }
-    QAction* visibleStatisticsAction() const { return m_visibleStatisticsAction; }
-    QAction* copyStatisticsAction() const { return m_copyStatisticsAction; }
-    QAction* pointTextsAction() const { return m_pointTextsAction; }
-    QAction* datesAction() const { return m_datesAction; }
-    QAction* fitHeightAction() const { return m_fitHeightAction; }
-    QAction* legendAction() const { return m_legendAction; }
+    QMenu* contextMenu() const { return m_menu->menu(); }
+    QAction* copyImageAction() const { return m_menu->copyImage(); }
+    QAction* saveImageAction() const { return m_menu->saveImage(); }
+    QAction* restoreAction() const { return m_menu->restore(); }
+    QAction* backAction() const { return m_menu->back(); }
+    QAction* forwardAction() const { return m_menu->forward(); }
+    QAction* clearAction() const { return m_menu->clear(); }
+    QAction* visibleStatisticsAction() const { return m_menu->visibleStatistics(); }
+    QAction* pointTextsAction() const { return m_menu->pointTexts(); }
+    QAction* datesAction() const { return m_menu->dates(); }
+    QAction* legendAction() const { return m_menu->legend(); }
+    // Opens the context menu at `globalPosition`.
+    void showContextMenu(QPoint globalPosition);
     // What the chart tells assistive technology: the number of points and the visible ranges.
     QString accessibleSummary() const;
+
+    // For the input parts. A change of view from a burst of input (the wheel, a pinch, the touchpad,
+    // a right drag) is begun and ended around it, so that the burst is one step back.
+    void beginViewStep(ViewSteps::Input input, std::int64_t timestampMs) { m_state.steps.begin(input, timestampMs); }
+    void endViewStep() { m_state.steps.end(); }
+    void startNewViewStep() { m_state.steps.startNew(); }
+    // One drag at a time: a part that starts one claims it, and gives it back when it ends. While
+    // one runs, the readout stays hidden and the wheel does nothing.
+    bool claimDrag(const QObject* part)
+    {
+        if (m_dragOwner != nullptr && m_dragOwner != part)
+            return false;
+        m_dragOwner = part;
+        return true;
+    }
+    void releaseDrag(const QObject* part)
+    {
+        if (m_dragOwner == part)
+            m_dragOwner = nullptr;
+    }
+    bool isDragging() const { return m_dragOwner != nullptr; }
 
     QSize sizeHint() const override { return {569, 432}; }
 
@@ -171,158 +206,47 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void connectNotify(const QMetaMethod& signal) override;
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
-    Viewport::AutoRanges automaticRanges() const;
-    // The points changed: a repaint, at most once a refresh of the screen.
-    void seriesChanged();
-    void drawRubberBand(QPainter& painter) const;
-    void drawReadout(QPainter& painter, const ChartLayout& layout) const;
-    void drawSelection(QPainter& painter, const ChartLayout& layout) const;
-    void drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const;
-    // The statistics the box shows now, if any, worked out again only when their points change.
-    std::optional<RangeStatistics> shownStatistics() const;
-    // Everything the picture without the pointer's marks is made of. The points are only ever
-    // appended or all cleared, so their number and the clears stand for them. Equal keys give the
-    // same layout and the same pixels, so a move of the pointer redraws only the marks.
-    struct PictureKey {
-        QSize size;
-        qreal ratio = 1;
-        AxisRange bottom;
-        AxisRange left;
-        QChar decimal;
-        QChar group;
+    // What a fresh chart starts with, apart from its points and its parts' own state.
+    struct CanvasState {
+        Viewport viewport;
+        ViewHistory history;
+        ViewSteps steps;
+        NumberSeparators separators;
         QString title;
-        QRgb background = 0;
-        QString dateFormat;  // Empty while the bottom axis writes the points' texts.
+        QLocale dateLocale = QLocale::c();
+        DateTexts dateTexts;
         bool legend = true;
-        std::size_t points = 0;
-        std::uint64_t clears = 0;
-        friend bool operator==(const PictureKey&, const PictureKey&) = default;
+        bool xLabelsAreDates = false;
+        bool visibleStatistics = false;
     };
-    PictureKey currentKey() const;
-    // Whether `now` is the picture of `shown` with points appended: the same state but for more
-    // points and, on an axis that scales automatically, the range they take.
-    bool onlyPointsAdded(const PictureKey& shown, const PictureKey& now) const;
+
+    Viewport::AutoRanges automaticRanges() const;
+    // After any change of what the axes show: a step of the history, the readout no longer stands
+    // on its point, and assistive technology hears of the new ranges.
+    void viewChanged();
+    void showView(const Viewport& view);
+    void setOption(bool CanvasState::*option, bool on);
     // Whether the paint under way is for the screen (through the window's backing store), not a
     // render() or grab() into a picture, which must show the chart as it is at once.
     bool paintsToScreen() const;
-    // Makes `image` one of the chart's size at `ratio` device pixels a logical one and the screen's
-    // resolution, keeping its memory where its size fits; false where its memory cannot be had.
-    bool prepareImage(QImage& image, qreal ratio) const;
-    // Starts drawing the picture of `key` at `layout` off this thread, into m_drawnPicture, and
-    // says whether it could: not where that picture's memory cannot be had.
-    bool startDrawing(const PictureKey& key, const ChartLayout& layout);
-    // A picture drawn off this thread is done: the one drawn for `serial`, if still wanted, is
-    // taken for the screen.
-    void drawingFinished(std::uint64_t serial);
-    // Waits for the picture being drawn off this thread, if any, and takes it.
-    void waitForPicture();
-    void takeDrawnPicture();
     void drawFocusFrame(QPainter& painter, const ChartLayout& layout);
-    bool canStartDrag(const ChartLayout& layout, QPoint point) const;
-    // Shows the readout for the pointer at `pointer` (widget pixels), or hides it.
-    void showReadout(QPointF pointer);
-    void hideReadout();
-    // After the view has changed under a pointer that stays: the readout names what is now there.
-    void refreshReadout();
-    // After any change of what the axes show: the readout no longer stands on its point, and
-    // assistive technology hears of the new ranges.
-    void viewChanged();
-    // What the input that changes the view next is, so that a burst of it makes one step back.
-    enum class StepInput { Single, Wheel, TouchpadScroll, Pinch, RightDrag };
-    void beginStepInput(StepInput input, std::int64_t timestampMs);
-    void endStepInput()
-    {
-        m_nextInput = StepInput::Single;
-        m_nextContinuesStep = false;
-    }
-    void showView(const Viewport& view);
-    void updateHistoryActions();
-    void panByTenth(int columns, int rows);
-    void showContextMenu(QPoint globalPosition);
     void showSaveEntryIfConnected();
 
     LineSeries m_series;
-    QElapsedTimer m_sincePaint;
-    qint64 m_lastPaintMs = 0;
-    QTimer m_repaintTimer;
-    Viewport m_viewport;
-    ViewHistory m_history;
-    // The input of the next view change, and that of the last recorded one with its timestamp.
-    StepInput m_nextInput = StepInput::Single;
-    bool m_nextContinuesStep = false;
-    StepInput m_lastInput = StepInput::Single;
-    std::int64_t m_lastInputMs = 0;
-    NumberSeparators m_separators;
-    QString m_title;
-    QLocale m_dateLocale = QLocale::c();
-    DateTexts m_dateTexts;
-    Qt::MouseButton m_dragButton = Qt::NoButton;
-    QPoint m_pressPoint;
-    QPoint m_lastPoint;
-    // A right press scrolls only on the plot; without movement its release opens the menu.
-    bool m_rightDragScrolls = false;
-    bool m_rightDragMoved = false;
-    std::optional<QRect> m_rubberBand;
-    // A Shift + left drag selects instead of zooming; where it started, in X.
-    bool m_selecting = false;
-    double m_selectionStartX = 0;
-    std::optional<std::pair<double, double>> m_selection;
-    struct StatisticsCache {
-        std::size_t first = 0;
-        std::size_t last = 0;
-        std::uint64_t clearCount = 0;
-        RangeStatistics statistics;
-    };
-    mutable std::optional<StatisticsCache> m_statisticsCache;
-    mutable std::optional<PictureKey> m_layoutKey;
+    // After the series: its drawing thread reads the points, and is waited for before they go.
+    ScreenPicture m_screen;
+    RepaintThrottle m_throttle;
+    CanvasState m_state;
+    const QObject* m_dragOwner = nullptr;
+    mutable std::optional<PictureState> m_layoutState;
     mutable ChartLayout m_layout;
     mutable MeasuredTexts m_measuredTexts;
-    // The picture the screen shows, the state it shows and its layout, which the pointer's marks
-    // over it take too.
-    std::optional<PictureKey> m_pictureKey;
-    QImage m_picture;
-    ChartLayout m_pictureLayout;
-    // The picture being drawn off this thread, while m_drawInFlight: only that thread touches
-    // m_drawnPicture, m_drawnMs and m_drawnFailed, and this one does not change m_drawnKey and
-    // m_drawnLayout, until it is done. It is no longer wanted once a
-    // picture drawn on this thread has overtaken it; the serial tells its end from an earlier one's.
-    bool m_drawInFlight = false;
-    bool m_drawnWanted = false;
-    std::uint64_t m_drawSerial = 0;
-    QFuture<void> m_drawing;
-    QImage m_drawnPicture;
-    PictureKey m_drawnKey;
-    ChartLayout m_drawnLayout;
-    qint64 m_drawnMs = 0;
-    bool m_drawnFailed = false;
-    // One thread, kept while the chart lives, so that its fonts stay ready for the next picture.
-    QThreadPool m_drawPool;
-    std::optional<std::size_t> m_readout;
-    // Where the pointer is over the chart, while it is.
-    std::optional<QPointF> m_pointer;
-    QMenu* m_menu = nullptr;
-    QAction* m_copyAction = nullptr;
-    QAction* m_saveAction = nullptr;
-    QAction* m_restoreAction = nullptr;
-    QAction* m_backAction = nullptr;
-    QAction* m_forwardAction = nullptr;
-    QAction* m_clearAction = nullptr;
-    QAction* m_visibleStatisticsAction = nullptr;
-    QAction* m_copyStatisticsAction = nullptr;
-    QAction* m_pointTextsAction = nullptr;
-    QAction* m_datesAction = nullptr;
-    QAction* m_fitHeightAction = nullptr;
-    QAction* m_legendAction = nullptr;
+    std::unique_ptr<ChartMenu> m_menu;
+    std::unique_ptr<ChartInputParts> m_input;
 };

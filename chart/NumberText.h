@@ -7,6 +7,7 @@
 struct NumberSeparators {
     QChar decimal = u'.';
     QChar group = u',';
+    friend bool operator==(const NumberSeparators&, const NumberSeparators&) = default;
 };
 
 // Writes a value with the pattern "#,##0.###": grouped thousands, at most three decimals, no

@@ -45,3 +45,10 @@ private:
     long double m_pixelAtMin = 0;
     long double m_pixelAtMax = 0;
 };
+
+// `pixel` kept within [from, to], whatever it is: beyond the double range, or not a number at all
+// where the range it was mapped from has no width left. The pointer's marks are drawn there.
+inline double pixelWithin(long double pixel, double from, double to)
+{
+    return pixel >= from ? (pixel <= to ? double(pixel) : to) : from;
+}

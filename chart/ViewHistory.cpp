@@ -59,3 +59,22 @@ std::optional<Viewport> ViewHistory::forward()
     m_stepOpen = false;
     return m_views[++m_position];
 }
+
+void ViewSteps::begin(Input input, std::int64_t timestampMs)
+{
+    // A right drag is one step however slowly it moves: its press starts a new one.
+    m_nextContinues = input == m_last && (input == Input::RightDrag || continuesBurst(m_lastMs, timestampMs));
+    m_next = input;
+    m_last = input;
+    m_lastMs = timestampMs;
+}
+
+void ViewSteps::record(ViewHistory& history, const Viewport& view)
+{
+    // A view shown by going back or forward is already the history's current one, so nothing is
+    // added for it.
+    history.record(view, m_nextContinues);
+    if (m_next == Input::Single)
+        m_last = Input::Single;
+    end();
+}

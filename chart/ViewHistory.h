@@ -46,3 +46,29 @@ private:
     // The current view was added by the last record, which a continuing step may replace.
     bool m_stepOpen = false;
 };
+
+// Which input changes the view next, so that a burst of it (wheel notches, a touchpad's scroll, a
+// pinch's events, a right drag) is one step of the history rather than a step a notch.
+class ViewSteps {
+public:
+    enum class Input { Single, Wheel, TouchpadScroll, Pinch, RightDrag };
+
+    // The next change of view comes from `input`, at the event's own `timestampMs`.
+    void begin(Input input, std::int64_t timestampMs);
+    // That input's change is done, or did not come: the next change is a step of its own.
+    void end()
+    {
+        m_next = Input::Single;
+        m_nextContinues = false;
+    }
+    // A press, or the start of a pinch: what follows is a new step, however soon it comes.
+    void startNew() { m_last = Input::Single; }
+    // Records `view` in `history` as a step, or as the next part of the burst before it.
+    void record(ViewHistory& history, const Viewport& view);
+
+private:
+    Input m_next = Input::Single;
+    bool m_nextContinues = false;
+    Input m_last = Input::Single;
+    std::int64_t m_lastMs = 0;
+};

@@ -13,7 +13,6 @@
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QSignalSpy>
-#include <QTextDocument>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -70,22 +69,43 @@ protected:
     QRect plot;
 };
 
-TEST_F(Interaction, TheWheelKeepsTheValueUnderThePointer)
+TEST_F(Interaction, TheWheelAndThePinchKeepTheValueUnderThePointer)
 {
-    const QPoint at = plot.topLeft() + QPoint(plot.width() / 3, plot.height() / 5);
-    const ChartLayout before = chart.currentLayout();
-    const double xValue = double(before.bottomMap.toValue(at.x()));
-    const double yValue = double(before.leftMap.toValue(at.y()));
-    wheel(at, {0, 120});
-    const ChartLayout after = chart.currentLayout();
-    EXPECT_NEAR(double(after.bottomMap.toPixel(xValue)), at.x(), 1.0);
-    EXPECT_NEAR(double(after.leftMap.toPixel(yValue)), at.y(), 1.0);
-    // One notch away from the user shows nine tenths of each span.
-    EXPECT_NEAR(x().max - x().min, 9, 1e-12);
-    EXPECT_NEAR(y().max - y().min, 90, 1e-12);
-    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
-    EXPECT_TRUE(chart.isAutomatic(Axis::Top)) << "only the axes the mouse zooms";
+    struct Row {
+        const char* name;
+        QPoint at;
+        std::function<void(QPoint)> zoom;
+        // The spans of X and Y after it.
+        double xSpan;
+        double ySpan;
+    };
+    const Row rows[] = {
+        // One notch away from the user shows nine tenths of each span.
+        {"a wheel notch", plot.topLeft() + QPoint(plot.width() / 3, plot.height() / 5), [&](QPoint at) { wheel(at, {0, 120}); }, 9, 90},
+        // The fingers' spread doubled: half of each span.
+        {"a pinch", plot.center(), [&](QPoint at) { pinch(at, 1.0); }, 5, 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        chart.restoreAutoScale();
+        const ChartLayout before = chart.currentLayout();
+        const double xValue = double(before.bottomMap.toValue(row.at.x()));
+        const double yValue = double(before.leftMap.toValue(row.at.y()));
+        row.zoom(row.at);
+        const ChartLayout after = chart.currentLayout();
+        EXPECT_NEAR(double(after.bottomMap.toPixel(xValue)), row.at.x(), 1.0);
+        EXPECT_NEAR(double(after.leftMap.toPixel(yValue)), row.at.y(), 1.0);
+        EXPECT_NEAR(x().max - x().min, row.xSpan, 1e-12);
+        EXPECT_NEAR(y().max - y().min, row.ySpan, 1e-12);
+        EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
+        EXPECT_TRUE(chart.isAutomatic(Axis::Top)) << "only the axes the mouse zooms";
+    }
+    // The spread halved: back to the whole span.
+    pinch(plot.center(), -0.5);
+    expectRange(x(), {0, 10});
+    expectRange(y(), {0, 100});
     // Zoomed, the axes keep their ranges as points arrive, until restored.
+    wheel(plot.center(), {0, 120});
     const AxisRange zoomedY = y();
     chart.series().append(11, 1000, u"p11");
     EXPECT_EQ(y(), zoomedY);
@@ -117,20 +137,6 @@ TEST_F(Interaction, ATouchpadScrollPansLikeARightDrag)
     // Content moved right and up with the fingers: the view starts left of 0 and below 0.
     EXPECT_LT(x().min, 0);
     EXPECT_LT(y().min, 0);
-}
-
-TEST_F(Interaction, APinchZoomsAboutItsCentre)
-{
-    const QPoint at = plot.center();
-    const ChartLayout before = chart.currentLayout();
-    const double xValue = double(before.bottomMap.toValue(at.x()));
-    pinch(at, 1.0);  // The fingers' spread doubled: half of each span.
-    EXPECT_NEAR(x().max - x().min, 5, 1e-12);
-    EXPECT_NEAR(y().max - y().min, 50, 1e-12);
-    EXPECT_NEAR(double(chart.currentLayout().bottomMap.toPixel(xValue)), at.x(), 1.0);
-    pinch(at, -0.5);  // Spread halved: back to the whole span.
-    expectRange(x(), {0, 10});
-    expectRange(y(), {0, 100});
 }
 
 TEST_F(Interaction, ZoomingStopsAtItsLimits)

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -208,68 +211,98 @@ protected:
     QRect plot;
 };
 
-TEST_F(ShownChart, LeftDragDownRightZoomsToTheRectangle)
+TEST_F(ShownChart, TheZoomRectangleShowsWhileDragging)
 {
     const QPoint from = plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4);
     const QPoint to = plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4);
-
     QTest::mousePress(&chart, Qt::LeftButton, {}, from);
     QTest::mouseMove(&chart, to);
-    // The rectangle shows while dragging: its left edge is a dashed line of 4 pixels drawn, 2 not.
+    // Its left edge is a dashed line of 4 pixels drawn, 2 not.
     const QImage during = render(chart);
     int dark = 0;
     for (int y = from.y(); y <= to.y(); ++y)
         dark += qGray(during.pixel(from.x(), y)) < 64;
     EXPECT_NEAR(double(dark) / (to.y() - from.y() + 1), 4.0 / 6, 0.05);
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
-
-    // The rectangle runs from a quarter to three quarters of the plot each way, so X 0 to 10 gives
-    // 2.5 to 7.5 and Y 0 to 100 gives 25 to 75, each within the value of a pixel where the plot's
-    // size does not divide by four.
-    const double xPixel = 10.0 / (plot.right() - plot.left());
-    const double yPixel = 100.0 / (plot.bottom() - plot.top());
-    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
-    EXPECT_FALSE(chart.isAutomatic(Axis::Left));
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, 2.5, xPixel);
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, 7.5, xPixel);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).min, 25, yPixel);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).max, 75, yPixel);
-    EXPECT_LT(xPixel, 0.1);
-    EXPECT_LT(yPixel, 1);
 }
 
-TEST_F(ShownChart, LeftDragUpLeftRestoresAutomaticScaling)
-{
-    chart.zoomPercent(105);
-    ASSERT_FALSE(chart.isAutomatic(Axis::Top));
-    drag(Qt::LeftButton, plot.center() + QPoint(30, 30), plot.center() - QPoint(30, 30));
-    for (const Axis axis : AllAxes)
-        EXPECT_TRUE(chart.isAutomatic(axis));
-    EXPECT_EQ(chart.axisRange(Axis::Bottom), (AxisRange{0, 10}));
-}
+// Where a drag takes the view: the ranges of the bottom and left axes after it, each within its
+// tolerance; none where every axis scales automatically after it.
+struct DragOutcome {
+    AxisRange bottom;
+    AxisRange left;
+    double bottomTolerance = 0;
+    double leftTolerance = 0;
+};
 
-TEST_F(ShownChart, SmallOrOffPlotDragsDoNothing)
-{
-    drag(Qt::LeftButton, plot.center(), plot.center() + QPoint(16, 40));
-    // On the legend: a drag cannot start there.
-    const QRect legend = chart.currentLayout().legend;
-    drag(Qt::LeftButton, legend.topLeft() + QPoint(5, 5), legend.topLeft() + QPoint(60, 60));
-    drag(Qt::RightButton, legend.topLeft() + QPoint(5, 5), legend.topLeft() + QPoint(60, 60));
-    for (const Axis axis : AllAxes)
-        EXPECT_TRUE(chart.isAutomatic(axis));
-}
+struct DragRow {
+    const char* name;
+    Qt::MouseButton button;
+    bool zoomedBefore;
+    std::function<std::pair<QPoint, QPoint>(const QRect& plot, const QRect& legend)> path;
+    std::function<std::optional<DragOutcome>(const QRect& plot)> outcome;
+};
 
-TEST_F(ShownChart, RightDragScrollsWithTheMouse)
+TEST_F(ShownChart, DragsZoomRestoreAndScroll)
 {
-    const double unitsPerPixelX = 10.0 / (plot.width() - 1);
-    const double unitsPerPixelY = 100.0 / (plot.height() - 1);
-    drag(Qt::RightButton, plot.center(), plot.center() + QPoint(40, 20));
-    EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
-    // Content moved right and down, so the view now starts further left and lower.
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, -40 * unitsPerPixelX, 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, 10 - 40 * unitsPerPixelX, 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).min, 20 * unitsPerPixelY, 1e-9);
-    EXPECT_NEAR(chart.axisRange(Axis::Left).max, 100 + 20 * unitsPerPixelY, 1e-9);
+    const auto none = [](const QRect&) { return std::optional<DragOutcome>(); };
+    const auto onLegend = [](const QRect&, const QRect& legend) {
+        return std::pair{legend.topLeft() + QPoint(5, 5), legend.topLeft() + QPoint(60, 60)};
+    };
+    const DragRow rows[] = {
+        // The rectangle runs from a quarter to three quarters of the plot each way, so X 0 to 10
+        // gives 2.5 to 7.5 and Y 0 to 100 gives 25 to 75, each within the value of a pixel where
+        // the plot's size does not divide by four.
+        {"left, down and right: zooms to the rectangle", Qt::LeftButton, false,
+         [](const QRect& plot, const QRect&) {
+             return std::pair{plot.topLeft() + QPoint(plot.width() / 4, plot.height() / 4),
+                              plot.topLeft() + QPoint(plot.width() * 3 / 4, plot.height() * 3 / 4)};
+         },
+         [](const QRect& plot) {
+             return std::optional<DragOutcome>({{2.5, 7.5}, {25, 75}, 10.0 / (plot.right() - plot.left()),
+                                                100.0 / (plot.bottom() - plot.top())});
+         }},
+        {"left, up and left: restores automatic scaling", Qt::LeftButton, true,
+         [](const QRect& plot, const QRect&) { return std::pair{plot.center() + QPoint(30, 30), plot.center() - QPoint(30, 30)}; },
+         none},
+        {"left, 16 pixels across: nothing", Qt::LeftButton, false,
+         [](const QRect& plot, const QRect&) { return std::pair{plot.center(), plot.center() + QPoint(16, 40)}; }, none},
+        {"left, from the legend: nothing", Qt::LeftButton, false, onLegend, none},
+        {"right, from the legend: nothing", Qt::RightButton, false, onLegend, none},
+        // Content moves right and down, so the view starts further left and lower.
+        {"right, on the plot: scrolls with the mouse", Qt::RightButton, false,
+         [](const QRect& plot, const QRect&) { return std::pair{plot.center(), plot.center() + QPoint(40, 20)}; },
+         [](const QRect& plot) {
+             const double x = 10.0 / (plot.width() - 1);
+             const double y = 100.0 / (plot.height() - 1);
+             return std::optional<DragOutcome>({{-40 * x, 10 - 40 * x}, {20 * y, 100 + 20 * y}, 1e-9, 1e-9});
+         }},
+    };
+    for (const DragRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        chart.restoreAutoScale();
+        if (row.zoomedBefore) {
+            chart.zoomPercent(105);
+            ASSERT_FALSE(chart.isAutomatic(Axis::Top));
+        }
+        const auto [from, to] = row.path(plot, chart.currentLayout().legend);
+        drag(row.button, from, to);
+        const std::optional<DragOutcome> outcome = row.outcome(plot);
+        if (!outcome) {
+            for (const Axis axis : AllAxes)
+                EXPECT_TRUE(chart.isAutomatic(axis));
+            EXPECT_EQ(chart.axisRange(Axis::Bottom), (AxisRange{0, 10}));
+            continue;
+        }
+        EXPECT_FALSE(chart.isAutomatic(Axis::Bottom));
+        EXPECT_FALSE(chart.isAutomatic(Axis::Left));
+        EXPECT_NEAR(chart.axisRange(Axis::Bottom).min, outcome->bottom.min, outcome->bottomTolerance);
+        EXPECT_NEAR(chart.axisRange(Axis::Bottom).max, outcome->bottom.max, outcome->bottomTolerance);
+        EXPECT_NEAR(chart.axisRange(Axis::Left).min, outcome->left.min, outcome->leftTolerance);
+        EXPECT_NEAR(chart.axisRange(Axis::Left).max, outcome->left.max, outcome->leftTolerance);
+        EXPECT_LT(outcome->bottomTolerance, 0.1);
+        EXPECT_LT(outcome->leftTolerance, 1);
+    }
 }
 
 TEST(LineChartWidget, PercentZoomOnTheEmptyChartFixesTheFloorRange)

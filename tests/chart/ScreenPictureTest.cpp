@@ -16,12 +16,13 @@
 
 namespace {
 
-// A chart shown at 800x600 with 200k points of a noisy wave, painted once.
+// A chart shown at 800x600 with 300 points of a noisy wave, painted once. Whether a picture is being
+// drawn does not depend on how long it takes: it is taken only once this thread hears it is done.
 class ShownLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        addPoints(200'000);
+        addPoints(300);
         chart.resize(800, 600);
         // No focus frame: the screen shows the picture alone.
         chart.setFocusPolicy(Qt::NoFocus);
@@ -34,7 +35,7 @@ protected:
         LineSeries& series = chart.series();
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t index = series.count();
-            series.append(double(index), std::sin(double(index) * 1e-4) * 100 + double(index % 13), QStringLiteral("p"));
+            series.append(double(index), std::sin(double(index) * 0.05) * 100 + double(index % 13), QStringLiteral("p"));
         }
     }
     // What the window's backing store holds: what the screen shows of the chart.
@@ -64,7 +65,7 @@ TEST_F(ShownLine, PointsAddedAreDrawnOffTheWindowsThreadWhileTheScreenKeepsThePi
     ASSERT_TRUE(screen() == before);
     for (int round = 0; round < 3; ++round) {
         const QImage shown = screen();
-        addPoints(20'000);
+        addPoints(100);
         chart.repaint();
         EXPECT_TRUE(chart.isDrawingPicture());
         // The frame did not wait for the line: the screen still shows the points before.
@@ -79,7 +80,7 @@ TEST_F(ShownLine, PointsAddedAreDrawnOffTheWindowsThreadWhileTheScreenKeepsThePi
 TEST_F(ShownLine, AnythingElseIsDrawnAtOnce)
 {
     // A render() of the chart into a picture of its own shows the points added.
-    addPoints(20'000);
+    addPoints(100);
     QImage rendered(chart.size(), QImage::Format_RGB32);
     chart.render(&rendered);
     EXPECT_FALSE(chart.isDrawingPicture());
@@ -87,7 +88,7 @@ TEST_F(ShownLine, AnythingElseIsDrawnAtOnce)
     const std::function<void(LineChartWidget&)> changes[] = {
         [](LineChartWidget& chart) { chart.zoomPercent(105); },
         [](LineChartWidget& chart) { chart.resize(700, 500); },
-        [](LineChartWidget& chart) { chart.removePointsFrom(1000); },
+        [](LineChartWidget& chart) { chart.removePointsFrom(150); },
         [](LineChartWidget& chart) { chart.setTitleText(QStringLiteral("Заработок")); },
     };
     for (const auto& change : changes) {
@@ -112,8 +113,10 @@ TEST_F(ShownLine, PointsChangedWhileTheirPictureIsDrawnWaitForIt)
             addPoints(100);
             chart.repaint();
             ASSERT_TRUE(chart.isDrawingPicture());
-            // Grows every array of the series past its room, which moves it.
+            // Grows every array of the series past its room, which moves it: the picture being drawn
+            // was waited for first.
             addPoints(chart.series().count());
+            EXPECT_FALSE(chart.isDrawingPicture());
             chart.repaint();
             EXPECT_TRUE(chart.isDrawingPicture());
             waitForPicture();
@@ -124,7 +127,7 @@ TEST_F(ShownLine, PointsChangedWhileTheirPictureIsDrawnWaitForIt)
         chart.repaint();
         change(chart);
         EXPECT_FALSE(chart.isDrawingPicture());
-        addPoints(50'000);
+        addPoints(300);
         chart.repaint();
         waitForPicture();
         chart.repaint();

@@ -1,0 +1,105 @@
+#include "chart/ChartMenu.h"
+
+#include "chart/LineChartWidget.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+ChartMenu::ChartMenu(LineChartWidget& canvas)
+    : m_canvas(canvas)
+{
+    m_menu = new QMenu(&canvas);
+    m_copyImage = m_menu->addAction(QStringLiteral("Копировать изображение"), &canvas, &LineChartWidget::copyImage);
+    m_copyImage->setShortcut(QKeySequence::Copy);
+    m_saveImage = m_menu->addAction(QStringLiteral("Сохранить изображение…"), &canvas, &LineChartWidget::saveImageRequested);
+    m_saveImage->setShortcut(QKeySequence::Save);
+    // Shown, and its shortcut live, once the window has connected a save to it.
+    m_saveImage->setVisible(false);
+    m_menu->addSeparator();
+    addViewEntries();
+    m_menu->addSeparator();
+    addOptionEntries();
+    m_menu->addSeparator();
+    m_clear = m_menu->addAction(QStringLiteral("Очистить график"), &canvas, &LineChartWidget::clearPoints);
+    canvas.addActions({m_copyImage, m_saveImage, m_back, m_forward, m_restore, m_fitHeight});
+    // The menu key and Shift+F10 reach the canvas as a context menu event.
+    canvas.installEventFilter(this);
+    showOptions();
+    showHistory();
+}
+
+void ChartMenu::addViewEntries()
+{
+    // Alt with the arrows, as in a browser; the mouse's back and forward buttons do the same.
+    m_back = m_menu->addAction(QStringLiteral("Назад"), &m_canvas, &LineChartWidget::goBack);
+    m_back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_forward = m_menu->addAction(QStringLiteral("Вперёд"), &m_canvas, &LineChartWidget::goForward);
+    m_forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_restore = m_menu->addAction(QStringLiteral("Исходный масштаб"), &m_canvas, &LineChartWidget::restoreAutoScale);
+    m_restore->setShortcut(Qt::Key_Home);
+    m_fitHeight = m_menu->addAction(QStringLiteral("Подогнать по высоте"), &m_canvas, &LineChartWidget::fitHeightToView);
+    m_fitHeight->setShortcut(Qt::Key_Y);
+    // These act on the focused chart only; the picture's shortcuts work anywhere in the window.
+    for (QAction* action : {m_back, m_forward, m_restore, m_fitHeight})
+        action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void ChartMenu::addOptionEntries()
+{
+    m_legend = m_menu->addAction(QStringLiteral("Легенда"));
+    m_legend->setCheckable(true);
+    connect(m_legend, &QAction::toggled, &m_canvas, &LineChartWidget::setLegendShown);
+    QMenu* xLabels = m_menu->addMenu(QStringLiteral("Подписи оси X"));
+    auto* xLabelsGroup = new QActionGroup(m_menu);
+    m_pointTexts = xLabels->addAction(QStringLiteral("Тексты точек"));
+    m_dates = xLabels->addAction(QStringLiteral("Даты"));
+    for (QAction* action : {m_pointTexts, m_dates}) {
+        action->setCheckable(true);
+        xLabelsGroup->addAction(action);
+    }
+    connect(m_dates, &QAction::toggled, &m_canvas, &LineChartWidget::setXLabelsAreDates);
+    m_visibleStatistics = m_menu->addAction(QStringLiteral("Итоги видимой части"));
+    m_visibleStatistics->setCheckable(true);
+    connect(m_visibleStatistics, &QAction::toggled, &m_canvas, &LineChartWidget::setVisibleStatisticsShown);
+    m_copyStatistics = m_menu->addAction(QStringLiteral("Копировать итоги"), &m_canvas, &LineChartWidget::copyStatistics);
+}
+
+void ChartMenu::showOptions()
+{
+    // The canvas is the state's one home; the entries show it, and changing them changes it, so a
+    // check set here comes back to the canvas as the value it already has.
+    m_legend->setChecked(m_canvas.legendShown());
+    (m_canvas.xLabelsAreDates() ? m_dates : m_pointTexts)->setChecked(true);
+    m_visibleStatistics->setChecked(m_canvas.visibleStatisticsShown());
+}
+
+void ChartMenu::showHistory()
+{
+    m_back->setEnabled(m_canvas.viewHistory().canGoBack());
+    m_forward->setEnabled(m_canvas.viewHistory().canGoForward());
+}
+
+void ChartMenu::showSaveEntry(bool shown)
+{
+    m_saveImage->setVisible(shown);
+}
+
+void ChartMenu::popup(QPoint globalPosition)
+{
+    m_copyStatistics->setEnabled(!m_canvas.statisticsText().isEmpty());
+    m_menu->popup(globalPosition);
+}
+
+bool ChartMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // The mouse's menu opens on a right release without movement, so that a right drag can scroll;
+    // the menu key and Shift+F10 open it here, at the middle of the plot.
+    if (watched != &m_canvas || event->type() != QEvent::ContextMenu)
+        return false;
+    if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
+        m_canvas.showContextMenu(m_canvas.mapToGlobal(m_canvas.currentLayout().plot.center()));
+    event->accept();
+    return true;
+}

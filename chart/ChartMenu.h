@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class LineChartWidget;
+class QAction;
+class QMenu;
+
+// The chart's context menu, built from the canvas's commands: the picture's copy and save, the
+// history, restore and fit, the legend, the bottom axis's labels, the statistics box, and clearing.
+// It opens on a right click (the panner tells it), the menu key and Shift+F10; the window adds its
+// own entries after these.
+class ChartMenu : public QObject {
+public:
+    explicit ChartMenu(LineChartWidget& canvas);
+
+    QMenu* menu() const { return m_menu; }
+    QAction* copyImage() const { return m_copyImage; }
+    QAction* saveImage() const { return m_saveImage; }
+    QAction* restore() const { return m_restore; }
+    QAction* back() const { return m_back; }
+    QAction* forward() const { return m_forward; }
+    QAction* clear() const { return m_clear; }
+    QAction* visibleStatistics() const { return m_visibleStatistics; }
+    QAction* pointTexts() const { return m_pointTexts; }
+    QAction* dates() const { return m_dates; }
+    QAction* legend() const { return m_legend; }
+
+    void popup(QPoint globalPosition);
+    // The entries that show the canvas's options, and its history, as they stand now.
+    void showOptions();
+    void showHistory();
+    // Shows «Сохранить изображение…», and makes its shortcut live, while `shown`.
+    void showSaveEntry(bool shown);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void addViewEntries();
+    void addOptionEntries();
+
+    LineChartWidget& m_canvas;
+    QMenu* m_menu = nullptr;
+    QAction* m_copyImage = nullptr;
+    QAction* m_saveImage = nullptr;
+    QAction* m_restore = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QAction* m_fitHeight = nullptr;
+    QAction* m_clear = nullptr;
+    QAction* m_visibleStatistics = nullptr;
+    QAction* m_copyStatistics = nullptr;
+    QAction* m_pointTexts = nullptr;
+    QAction* m_dates = nullptr;
+    QAction* m_legend = nullptr;
+};

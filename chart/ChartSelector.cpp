@@ -1,0 +1,162 @@
+#include "chart/ChartSelector.h"
+
+#include "chart/LineChartWidget.h"
+#include "logic/Windows1251.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Room between the box's text and its frame.
+constexpr double BoxPaddingPx = 3;
+
+}
+
+bool ChartSelector::handle(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress: {
+        auto& press = static_cast<QMouseEvent&>(event);
+        const QPoint point = press.position().toPoint();
+        const ChartLayout& layout = canvas().currentLayout();
+        if (press.button() != Qt::LeftButton || !(press.modifiers() & Qt::ShiftModifier) || !layout.plot.contains(point)
+            || !canvas().claimDrag(this))
+            return false;
+        m_dragging = true;
+        m_pressX = point.x();
+        m_startX = double(layout.bottomMap.toValue(point.x()));
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging)
+            return false;
+        const ChartLayout& layout = canvas().currentLayout();
+        const int x = std::clamp(static_cast<QMouseEvent&>(event).position().toPoint().x(), layout.plot.left(), layout.plot.right());
+        if (x != m_pressX)
+            select(m_startX, double(layout.bottomMap.toValue(x)));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto& release = static_cast<QMouseEvent&>(event);
+        if (!m_dragging || release.button() != Qt::LeftButton)
+            return false;
+        m_dragging = false;
+        canvas().releaseDrag(this);
+        // A Shift click without a drag selects nothing, and like any click ends the selection.
+        if (release.position().toPoint().x() == m_pressX)
+            clear();
+        return true;
+    }
+    case QEvent::KeyPress: {
+        const auto& key = static_cast<QKeyEvent&>(event);
+        // While another part's drag runs, Escape is that drag's.
+        if (key.key() != Qt::Key_Escape || !isPlainKey(key) || !(m_dragging || (m_selection && !canvas().isDragging())))
+            return false;
+        // The selection being drawn goes, and the release that follows does nothing.
+        if (m_dragging) {
+            m_dragging = false;
+            canvas().releaseDrag(this);
+        }
+        clear();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ChartSelector::select(double fromX, double toX)
+{
+    m_selection = std::pair{std::min(fromX, toX), std::max(fromX, toX)};
+    canvas().update();
+}
+
+void ChartSelector::clear(bool repaint)
+{
+    if (!m_selection)
+        return;
+    m_selection.reset();
+    if (repaint)
+        canvas().update();
+}
+
+std::optional<RangeStatistics> ChartSelector::shownStatistics() const
+{
+    const LineSeries& series = canvas().series();
+    std::optional<std::pair<std::size_t, std::size_t>> points;
+    if (m_selection) {
+        points = pointsWithin(series, m_selection->first, m_selection->second);
+    } else if (canvas().visibleStatisticsShown()) {
+        const AxisRange range = canvas().axisRange(Axis::Bottom);
+        points = pointsWithin(series, range.min, range.max);
+    }
+    if (!points)
+        return std::nullopt;
+    const auto [first, last] = *points;
+    if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
+        || m_statisticsCache->clears != series.clearCount())
+        m_statisticsCache = StatisticsCache{first, last, series.clearCount(), statisticsOf(series, first, last)};
+    return m_statisticsCache->statistics;
+}
+
+QStringList ChartSelector::statisticsText() const
+{
+    const std::optional<RangeStatistics> statistics = shownStatistics();
+    if (!statistics)
+        return {};
+    // The summary's own decimal separator: the chart's is always one that its code page holds.
+    const std::string decimal = Utf8ToWindows1251(QString(canvas().numberSeparators().decimal).toStdString());
+    return statisticsLines(canvas().series(), *statistics, decimal.size() == 1 ? decimal[0] : '.', canvas().dateLocale());
+}
+
+void ChartSelector::drawSelection(QPainter& painter, const ChartLayout& layout) const
+{
+    if (!m_selection)
+        return;
+    const QRect& plot = layout.plot;
+    const double from = pixelWithin(layout.bottomMap.toPixel(m_selection->first), plot.left(), plot.right() + 1);
+    const double to = pixelWithin(layout.bottomMap.toPixel(m_selection->second), plot.left(), plot.right() + 1);
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(Qt::NoPen);
+    QColor shade = canvas().palette().color(QPalette::Highlight);
+    shade.setAlpha(50);
+    painter.setBrush(shade);
+    painter.drawRect(QRectF(QPointF(std::min(from, to), plot.top()), QPointF(std::max(from, to) + 1, plot.bottom() + 1)));
+    painter.restore();
+}
+
+void ChartSelector::drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const
+{
+    const QStringList lines = statisticsText();
+    if (lines.isEmpty())
+        return;
+    const QFont font = canvas().font();
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const double lineHeight = metrics.lineSpacing();
+    const QSizeF size(width + 2 * BoxPaddingPx + 1, lines.size() * lineHeight + 2 * BoxPaddingPx);
+    const QRectF box = placeStatisticsBox(size, layout.plot, canvas().pointer());
+    const QPalette palette = canvas().palette();
+    painter.save();
+    painter.setClipRect(layout.plot);
+    QColor base = palette.color(QPalette::Base);
+    base.setAlpha(235);
+    painter.setBrush(base);
+    painter.setPen(palette.color(QPalette::Mid));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setPen(palette.color(QPalette::Text));
+    painter.setFont(font);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF row(box.left() + BoxPaddingPx, box.top() + BoxPaddingPx + double(i) * lineHeight,
+                         box.width() - 2 * BoxPaddingPx, lineHeight);
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+    }
+    painter.restore();
+}

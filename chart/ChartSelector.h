@@ -1,0 +1,49 @@
+#pragma once
+
+#include "chart/ChartInput.h"
+#include "chart/RangeStatistics.h"
+
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+class QPainter;
+
+// Shift and a left drag on the plot select the days between press and release, shaded, with a box
+// of their statistics in a corner; with «Итоги видимой части» the box tells of the points in view
+// while nothing is selected. Escape or a click ends the selection.
+class ChartSelector : public ChartInput {
+public:
+    using ChartInput::ChartInput;
+
+    std::optional<std::pair<double, double>> selection() const { return m_selection; }
+    void select(double fromX, double toX);
+    // Ends the selection, without a repaint where `repaint` is false.
+    void clear(bool repaint = true);
+    // The box's lines, one each; empty while there is no box.
+    QStringList statisticsText() const;
+    void drawSelection(QPainter& painter, const ChartLayout& layout) const;
+    void drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const;
+
+protected:
+    bool handle(QEvent& event) override;
+
+private:
+    // The statistics the box shows now, if any, worked out again only when their points change.
+    std::optional<RangeStatistics> shownStatistics() const;
+
+    bool m_dragging = false;
+    int m_pressX = 0;
+    double m_startX = 0;
+    std::optional<std::pair<double, double>> m_selection;
+    struct StatisticsCache {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::uint64_t clears = 0;
+        RangeStatistics statistics;
+    };
+    mutable std::optional<StatisticsCache> m_statisticsCache;
+};

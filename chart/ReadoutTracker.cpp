@@ -1,0 +1,114 @@
+#include "chart/ReadoutTracker.h"
+
+#include "chart/LineChartWidget.h"
+#include "chart/Readout.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// Room between the readout's text and its frame.
+constexpr double ReadoutPaddingPx = 3;
+
+}
+
+bool ReadoutTracker::handle(QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseMove:
+        m_pointer = static_cast<QMouseEvent&>(event).position();
+        // The readout follows every move over the plot, without waiting for the pointer to rest.
+        if (!canvas().isDragging())
+            show(*m_pointer);
+        break;
+    case QEvent::MouseButtonPress:
+        if (!canvas().isDragging())
+            hide();
+        break;
+    case QEvent::Leave:
+        m_pointer.reset();
+        hide();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ReadoutTracker::show(QPointF pointer)
+{
+    const ChartLayout& layout = canvas().currentLayout();
+    const std::optional<std::size_t> found = readoutPoint(canvas().series(), layout.bottomMap, layout.plot, pointer);
+    if (!found) {
+        hide();
+        return;
+    }
+    if (found != m_point) {
+        m_point = found;
+        canvas().update();
+    }
+}
+
+void ReadoutTracker::hide()
+{
+    if (!m_point)
+        return;
+    m_point.reset();
+    canvas().update();
+}
+
+void ReadoutTracker::refresh()
+{
+    if (m_pointer && !canvas().isDragging())
+        show(*m_pointer);
+    else
+        hide();
+}
+
+QString ReadoutTracker::text() const
+{
+    return m_point ? readoutText(canvas().series(), *m_point, canvas().dateLocale()) : QString();
+}
+
+void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const
+{
+    const LineSeries& series = canvas().series();
+    if (!m_point || *m_point >= series.count())
+        return;
+    // A point far above or below the plot (zoomed in on one axis only) may lie beyond any pixel a
+    // painter can take: its ring stands just off the plot's edge, out of sight, and its text inside.
+    const QRect& plot = layout.plot;
+    const QPointF point(pixelWithin(layout.bottomMap.toPixel(series.x(*m_point)), plot.left() - 16.0, plot.right() + 16.0),
+                        pixelWithin(layout.leftMap.toPixel(series.y(*m_point)), plot.top() - 16.0, plot.bottom() + 16.0));
+    const QString text = this->text();
+    const QFont font = canvas().font();
+    const QFontMetricsF metrics(font);
+    const QSizeF textSize(metrics.horizontalAdvance(text) + 2 * ReadoutPaddingPx + 1, metrics.height() + 2 * ReadoutPaddingPx);
+    const ReadoutMarks marks = placeReadout(point, textSize, plot);
+    painter.save();
+    // The guide runs down the plot; the ring is drawn whole even where its point lies on the plot's
+    // edge, over the frame.
+    painter.setClipRect(plot.adjusted(-8, -8, 8, 8));
+    painter.setPen(QPen(QColor(0, 0, 160, 110), 1));
+    painter.drawLine(QPointF(marks.guideX, plot.top()), QPointF(marks.guideX, plot.bottom()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    // A white halo under a dark ring, so it shows on the red line and on the grid alike.
+    painter.setPen(QPen(Qt::white, 3.5));
+    painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.setPen(QPen(QColor(0, 0, 160), 1.5));
+    painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // The text in the colours of a tooltip, on one line, inside the plot.
+    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
+    const QPalette palette = canvas().palette();
+    painter.setPen(palette.color(QPalette::ToolTipText));
+    painter.setBrush(palette.color(QPalette::ToolTipBase));
+    painter.drawRect(marks.textBox.adjusted(0, 0, -1, -1));
+    painter.setFont(font);
+    painter.drawText(marks.textBox.adjusted(ReadoutPaddingPx, ReadoutPaddingPx, -ReadoutPaddingPx, -ReadoutPaddingPx),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}

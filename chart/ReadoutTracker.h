@@ -1,0 +1,37 @@
+#pragma once
+
+#include "chart/ChartInput.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+class QPainter;
+
+// The readout of the point under the pointer: it follows every move over the plot, names the point
+// nearest in X with a guide through its column, a ring on it and its text, and goes while a drag
+// runs or the pointer leaves. It takes no event: the others see every move too.
+class ReadoutTracker : public ChartInput {
+public:
+    using ChartInput::ChartInput;
+
+    std::optional<std::size_t> point() const { return m_point; }
+    std::optional<QPointF> pointer() const { return m_pointer; }
+    QString text() const;
+    // After the view has changed under a pointer that stays: the readout names what is now there.
+    void refresh();
+    void hide();
+    // Draws the guide, the ring and the text at `layout`, the layout of the picture under them.
+    void draw(QPainter& painter, const ChartLayout& layout) const;
+
+protected:
+    bool handle(QEvent& event) override;
+
+private:
+    void show(QPointF pointer);
+
+    std::optional<QPointF> m_pointer;
+    std::optional<std::size_t> m_point;
+};
