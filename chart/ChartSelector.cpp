@@ -1,7 +1,6 @@
 #include "chart/ChartSelector.h"
 
 #include "chart/LineChartWidget.h"
-#include "logic/Windows1251.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -108,9 +107,7 @@ QStringList ChartSelector::statisticsText() const
     const std::optional<RangeStatistics> statistics = shownStatistics();
     if (!statistics)
         return {};
-    // The summary's own decimal separator: the chart's is always one that its code page holds.
-    const std::string decimal = Utf8ToWindows1251(QString(canvas().numberSeparators().decimal).toStdString());
-    return statisticsLines(canvas().series(), *statistics, decimal.size() == 1 ? decimal[0] : '.', canvas().dateLocale());
+    return canvas().wording().statistics(canvas().series(), *statistics, canvas().numberSeparators(), canvas().dateLocale());
 }
 
 void ChartSelector::drawSelection(QPainter& painter, const ChartLayout& layout) const

@@ -2,7 +2,6 @@
 
 #include "chart/ChartAccessible.h"
 #include "chart/RangeStatistics.h"
-#include "chart/Readout.h"
 
 #include <QBackingStore>
 #include <QClipboard>
@@ -186,6 +185,13 @@ void LineChartWidget::setNumberSeparators(QChar decimal, QChar group)
 void LineChartWidget::setTitleText(const QString& text)
 {
     m_state.title = text;
+    update();
+}
+
+void LineChartWidget::setWording(ChartWording wording)
+{
+    m_state.wording = std::move(wording);
+    m_input->readout.refresh();
     update();
 }
 

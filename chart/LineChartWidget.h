@@ -5,6 +5,7 @@
 #include "chart/ChartLayout.h"
 #include "chart/ChartMenu.h"
 #include "chart/ChartPicture.h"
+#include "chart/ChartWording.h"
 #include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
@@ -48,8 +49,8 @@ public:
     ~LineChartWidget() override;
 
     // Puts the chart back as it was when constructed: no points, the automatic view, no views to
-    // go back or forward to, the full stop and the comma, no title, no drag, readout, open menu or
-    // focus. Its size, parent, connections and visibility stay, and so do the widths of the texts it
+    // go back or forward to, the full stop and the comma, no title, the plain wording, no drag,
+    // readout, open menu or focus. Its size, parent, connections and visibility stay, and so do the widths of the texts it
     // has measured, which depend on the font alone.
     void resetToFresh();
 
@@ -97,6 +98,9 @@ public:
     NumberSeparators numberSeparators() const { return m_state.separators; }
     void setTitleText(const QString& text);
     QString titleText() const { return m_state.title; }
+    // The words of the readout and the statistics box: plainChartWording() until told otherwise.
+    void setWording(ChartWording wording);
+    const ChartWording& wording() const { return m_state.wording; }
     // The regional settings the chart writes days in (the readout, the date axis): the C locale's
     // until told otherwise.
     void setDateLocale(const QLocale& locale);
@@ -219,6 +223,7 @@ private:
         ViewSteps steps;
         NumberSeparators separators;
         QString title;
+        ChartWording wording = plainChartWording();
         QLocale dateLocale = QLocale::c();
         DateTexts dateTexts;
         bool legend = true;

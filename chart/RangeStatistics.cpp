@@ -1,32 +1,11 @@
 #include "chart/RangeStatistics.h"
 
-#include "chart/DayText.h"
 #include "chart/LineSeries.h"
-#include "logic/EarningsSummary.h"
 #include "logic/Figures.h"
-#include "logic/NumberFormat.h"
-#include "logic/Windows1251.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-QString FromCodePage(const std::string& bytes)
-{
-    return QString::fromStdString(Windows1251ToUtf8(bytes));
-}
-
-// A point as the box names it: its day, or its number where it has none.
-QString PointName(const LineSeries& series, std::size_t index, const QLocale& dates)
-{
-    if (const std::optional<DayNumber> day = series.day(index))
-        return ShortDayText(*day, dates);
-    return QStringLiteral("точка %1").arg(index + 1);
-}
-
-}  // namespace
 
 RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last)
 {
@@ -56,34 +35,6 @@ std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries
     if (first >= last)
         return std::nullopt;
     return std::pair{first, last};
-}
-
-QStringList statisticsLines(const LineSeries& series, const RangeStatistics& statistics, char decimalSeparator,
-                            const QLocale& dates)
-{
-    QStringList lines;
-    const std::size_t first = statistics.first;
-    const std::size_t last = statistics.last - 1;
-    const std::optional<DayNumber> firstDay = series.day(first);
-    const std::optional<DayNumber> lastDay = series.day(last);
-    if (firstDay && lastDay)
-        lines << QStringLiteral("Дни: %1 – %2").arg(ShortDayText(*firstDay, dates), ShortDayText(*lastDay, dates));
-    else
-        lines << QStringLiteral("Точки: %1 – %2").arg(first + 1).arg(last + 1);
-    lines << QStringLiteral("Точек: %1").arg(statistics.count());
-    EarningsSummary summary;
-    summary.Total = statistics.total;
-    summary.Days = static_cast<std::int32_t>(std::min<std::size_t>(statistics.count(), std::numeric_limits<std::int32_t>::max()));
-    summary.Average = statistics.average;
-    const SummaryLines texts = SummaryTexts(summary, decimalSeparator);
-    lines << FromCodePage(texts.total) << FromCodePage(texts.average);
-    const auto extreme = [&](const char* name, std::size_t index) {
-        return QStringLiteral("%1 %2 $, %3")
-            .arg(QString::fromUtf8(name), FromCodePage(FormatGeneral(series.y(index), decimalSeparator)),
-                 PointName(series, index, dates));
-    };
-    lines << extreme("Наименьший", statistics.lowest) << extreme("Наибольший", statistics.highest);
-    return lines;
 }
 
 QRectF placeStatisticsBox(QSizeF boxSize, const QRect& plot, std::optional<QPointF> pointer)

@@ -37,13 +37,6 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
 // no point does. By binary search.
 std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries& series, double fromX, double toX);
 
-// The statistics as the chart's box and the clipboard give them, one line each: the first and the
-// last day (point numbers where either has none), the number of points, the total and the average
-// worded and written as the summary under the chart writes them, with `decimalSeparator`, and the
-// lowest and highest figure with their days.
-QStringList statisticsLines(const LineSeries& series, const RangeStatistics& statistics, char decimalSeparator,
-                            const QLocale& dates);
-
 // Where the box of `boxSize` goes on `plot`: in the corner farthest from the pointer (the top left
 // one while there is none), a few pixels in from the plot's edges, and never larger than the plot.
 inline constexpr int StatisticsBoxInsetPx = 6;

@@ -1,14 +1,11 @@
 #include "chart/Readout.h"
 
-#include "chart/DayText.h"
 #include "chart/LineSeries.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr qsizetype LongestLabelShown = 80;
 
 // The point nearest the value at `pixel`: the index itself when X is the index, else a binary search.
 std::size_t nearestByX(const LineSeries& series, const ScaleMap& bottomMap, long double pixel)
@@ -56,16 +53,6 @@ std::optional<std::size_t> readoutPoint(const LineSeries& series, const ScaleMap
     if (!(column(index) >= plot.left() && column(index) <= plot.right()))
         return std::nullopt;
     return index;
-}
-
-QString readoutText(const LineSeries& series, std::size_t index, const QLocale& dates)
-{
-    QString label = series.label(index);
-    if (label.size() > LongestLabelShown)
-        label = label.left(LongestLabelShown - 1) + u'…';
-    if (const std::optional<DayNumber> day = series.day(index))
-        return QStringLiteral("Точка %1, %2: %3").arg(index + 1).arg(ShortDayText(*day, dates), label);
-    return QStringLiteral("Точка %1: %2").arg(index + 1).arg(label);
 }
 
 ReadoutMarks placeReadout(QPointF point, QSizeF textSize, const QRect& plot)

@@ -21,10 +21,6 @@ class LineSeries;
 std::optional<std::size_t> readoutPoint(const LineSeries& series, const ScaleMap& bottomMap, const QRect& plot,
                                         QPointF pointer);
 
-// The readout's text: «Точка N, day: label», N counted from 1 and the day in the short date format
-// of `dates`; «Точка N: label» for a point without a day. A very long label is cut short.
-QString readoutText(const LineSeries& series, std::size_t index, const QLocale& dates);
-
 // Where the readout's marks go for a point drawn at `point`: a guide down the plot through its
 // column, the ring on it, and a text box of `textSize` beside it, right of the point where it fits
 // and else left of it, as high as the point, and wholly inside the plot however the point lies.

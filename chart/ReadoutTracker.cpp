@@ -69,7 +69,7 @@ void ReadoutTracker::refresh()
 
 QString ReadoutTracker::text() const
 {
-    return m_point ? readoutText(canvas().series(), *m_point, canvas().dateLocale()) : QString();
+    return m_point ? canvas().wording().readout(canvas().series(), *m_point, canvas().dateLocale()) : QString();
 }
 
 void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const

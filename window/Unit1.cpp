@@ -7,6 +7,7 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
 #include "window/DesktopIdentity.h"
+#include "batch/ChartTexts.h"
 #include "batch/DisplayText.h"
 #include "batch/PictureFile.h"
 #include "batch/RegionalSettings.h"
@@ -325,6 +326,7 @@ void TForm1::createChart()
     Chart1 = new LineChartWidget(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setTitleText(ChartTitleText());
+    Chart1->setWording(EarningsChartWording());
     Series1 = &Chart1->series();
 }
 

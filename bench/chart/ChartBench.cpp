@@ -4,6 +4,7 @@
 // 1.2x the same at 1k. The ratios, of the fastest repetition of each, are printed after the table.
 // Two goals are times a user waits: a move of the pointer with the readout it brings at most 2 ms
 // at 10M points, and the statistics of a stretch of points at most 5 ms at 1M and 40 ms at 10M.
+#include "batch/ChartTexts.h"
 #include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
 #include "chart/LinePath.h"
@@ -65,6 +66,8 @@ LineChartWidget& chartWith(std::size_t points)
         chart = std::make_unique<LineChartWidget>();
         chart->resize(1280, 800);
         chart->setNumberSeparators(u',', u' ');
+        // The window's words, so the readout's text and the box are those a user sees.
+        chart->setWording(EarningsChartWording());
         fill(chart->series(), points);
     }
     return *chart;
@@ -148,7 +151,7 @@ void Statistics(benchmark::State& state)
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     for (auto _ : state) {
         const RangeStatistics statistics = statisticsOf(series, 0, series.count());
-        benchmark::DoNotOptimize(statisticsLines(series, statistics, ',', russian));
+        benchmark::DoNotOptimize(StretchStatisticsLines(series, statistics, ',', russian));
     }
 }
 BENCHMARK(Statistics)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);

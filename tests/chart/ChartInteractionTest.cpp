@@ -157,15 +157,15 @@ TEST_F(Interaction, TheReadoutNamesThePointUnderThePointer)
     // the widget's plot and scale. Points 0 to 10 stand on the plot's left edge, every tenth of it,
     // and its right edge. The readout follows every move, at any height; off the plot it goes.
     QTest::mouseMove(&chart, {plot.left(), plot.center().y()});
-    EXPECT_EQ(chart.readoutText(), "Точка 1: p0");
+    EXPECT_EQ(chart.readoutText(), "1: p0");
     const double columnStep = (plot.right() - plot.left()) / 10.0;
     QTest::mouseMove(&chart, {int(std::lround(plot.left() + 3.4 * columnStep)), plot.top()});
-    EXPECT_EQ(chart.readoutText(), "Точка 4: p3");
+    EXPECT_EQ(chart.readoutText(), "4: p3");
     QTest::mouseMove(&chart, {int(std::lround(plot.left() + 7.4 * columnStep)), plot.bottom()});
-    EXPECT_EQ(chart.readoutText(), "Точка 8: p7");
+    EXPECT_EQ(chart.readoutText(), "8: p7");
     // The view changes under the pointer: the readout names what is there now, about X 3.7.
     chart.zoomAtPixel(QPointF(plot.left(), plot.center().y()), 0.5);
-    EXPECT_EQ(chart.readoutText(), "Точка 5: p4");
+    EXPECT_EQ(chart.readoutText(), "5: p4");
     QTest::mouseMove(&chart, {chart.plotArea().left() - 5, plot.center().y()});
     EXPECT_FALSE(chart.readoutPoint());
 }
@@ -192,12 +192,12 @@ TEST_F(Interaction, TheReadoutRingMarksThePoint)
     const double columnStep = (plot.right() - plot.left()) / 10.0;
     ASSERT_EQ(ringPixels(5), 0);
     QTest::mouseMove(&chart, {int(std::lround(plot.left() + 5 * columnStep)), plot.center().y()});
-    ASSERT_EQ(chart.readoutText(), "Точка 6: p5");
+    ASSERT_EQ(chart.readoutText(), "6: p5");
     const int inTheMiddle = ringPixels(5);
     EXPECT_GT(inTheMiddle, 20);
     // A point on the plot's top right corner keeps its whole ring, over the frame.
     QTest::mouseMove(&chart, {plot.right(), plot.center().y()});
-    ASSERT_EQ(chart.readoutText(), "Точка 11: p10");
+    ASSERT_EQ(chart.readoutText(), "11: p10");
     EXPECT_GE(ringPixels(10), inTheMiddle * 8 / 10);
 }
 
@@ -210,14 +210,13 @@ TEST_F(Interaction, AShiftDragSelectsAStretchUntilEscapeOrAClick)
     QTest::mouseMove(&chart, column(5.5));
     QTest::mouseRelease(&chart, Qt::LeftButton, Qt::ShiftModifier, column(5.5));
     EXPECT_TRUE(chart.isAutomatic(Axis::Bottom));
-    EXPECT_EQ(chart.statisticsText(), QStringList({"Точки: 4 – 6", "Точек: 3", "Всего заработано 120 $",
-                                                   "Средний заработок 40 $", "Наименьший 30 $, точка 4",
-                                                   "Наибольший 50 $, точка 6"}));
+    // In the chart's plain words; the window hands it its own.
+    EXPECT_EQ(chart.statisticsText(), QStringList({"4 – 6", "n = 3", "Σ = 120", "x̄ = 40", "min = 30 (4)", "max = 50 (6)"}));
     chart.copyStatistics();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), chart.statisticsText().join(u'\n') + u'\n');
     // It holds through a zoom; Escape ends it.
     chart.zoomPercent(105);
-    EXPECT_EQ(chart.statisticsText().value(1), "Точек: 3");
+    EXPECT_EQ(chart.statisticsText().value(1), "n = 3");
     QTest::keyClick(&chart, Qt::Key_Escape);
     EXPECT_FALSE(chart.selection());
     EXPECT_TRUE(chart.statisticsText().isEmpty());
@@ -226,7 +225,7 @@ TEST_F(Interaction, AShiftDragSelectsAStretchUntilEscapeOrAClick)
     QTest::mousePress(&chart, Qt::LeftButton, Qt::ShiftModifier, column(10));
     QTest::mouseMove(&chart, column(7.5));
     QTest::mouseRelease(&chart, Qt::LeftButton, Qt::ShiftModifier, column(7.5));
-    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 9 – 11");
+    EXPECT_EQ(chart.statisticsText().value(0), "9 – 11");
     QTest::mouseClick(&chart, Qt::LeftButton, {}, column(4));
     EXPECT_FALSE(chart.selection());
 }
@@ -234,14 +233,14 @@ TEST_F(Interaction, AShiftDragSelectsAStretchUntilEscapeOrAClick)
 TEST_F(Interaction, TheVisiblePartsStatisticsFollowTheView)
 {
     chart.visibleStatisticsAction()->setChecked(true);
-    EXPECT_EQ(chart.statisticsText().value(1), "Точек: 11");
-    EXPECT_EQ(chart.statisticsText().value(2), "Всего заработано 550 $");
+    EXPECT_EQ(chart.statisticsText().value(1), "n = 11");
+    EXPECT_EQ(chart.statisticsText().value(2), "Σ = 550");
     const double columnStep = (plot.right() - plot.left()) / 10.0;
     chart.zoomToRect(QRect(plot.topLeft(), QPoint(int(std::lround(plot.left() + 5.5 * columnStep)), plot.bottom())));
-    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 1 – 6");
+    EXPECT_EQ(chart.statisticsText().value(0), "1 – 6");
     // A selection goes before the view; without either there is no box.
     chart.selectRange(9, 10);
-    EXPECT_EQ(chart.statisticsText().value(0), "Точки: 10 – 11");
+    EXPECT_EQ(chart.statisticsText().value(0), "10 – 11");
     chart.clearSelection();
     chart.visibleStatisticsAction()->setChecked(false);
     EXPECT_TRUE(chart.statisticsText().isEmpty());

@@ -1,5 +1,5 @@
-// What a stretch of points earned: the statistics against a plain loop, the points within a stretch
-// of X, the box's lines, and where the box goes.
+// What a stretch of points adds up to: the statistics against a plain loop, the points within a
+// stretch of X, and where the box goes.
 #include "chart/LineSeries.h"
 #include "chart/RangeStatistics.h"
 #include "logic/DayOfLine.h"
@@ -52,24 +52,6 @@ TEST(RangeStatistics, PointsWithinAStretchOfX)
     EXPECT_EQ(pointsWithin(series, 1.1, 2.4), Points());
     EXPECT_EQ(pointsWithin(series, 4.5, 9), Points());
     EXPECT_EQ(pointsWithin(LineSeries(), 0, 1), Points());
-}
-
-TEST(RangeStatistics, TheBoxNamesDaysOrPointsAndWordsTheSumsAsTheSummary)
-{
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
-    LineSeries series;
-    series.append(0, 125.4, u"125,4", *ParseDay("02.03.2026"));
-    series.append(1, 7, u"7", *ParseDay("03.03.2026"));
-    series.append(2, 250.25, u"250,25", *ParseDay("04.03.2026"));
-    series.append(3, 7, u"7");
-    EXPECT_EQ(statisticsLines(series, statisticsOf(series, 0, 3), ',', russian),
-              QStringList({"Дни: 02.03.2026 – 04.03.2026", "Точек: 3", "Всего заработано 382,65 $",
-                           "Средний заработок 127,55 $", "Наименьший 7 $, 03.03.2026",
-                           "Наибольший 250,25 $, 04.03.2026"}));
-    // The last point has no day: the stretch goes by point numbers, an extreme by its number.
-    EXPECT_EQ(statisticsLines(series, statisticsOf(series, 3, 4), '.', russian),
-              QStringList({"Точки: 4 – 4", "Точек: 1", "Всего заработано 7 $", "Средний заработок 7 $",
-                           "Наименьший 7 $, точка 4", "Наибольший 7 $, точка 4"}));
 }
 
 TEST(RangeStatistics, TheBoxStandsInTheCornerAwayFromThePointer)

@@ -1,4 +1,6 @@
 #include "chart/LineSeries.h"
+#include "chart/ChartWording.h"
+#include "chart/RangeStatistics.h"
 #include "chart/Readout.h"
 #include "logic/DayOfLine.h"
 
@@ -91,19 +93,19 @@ TEST(ReadoutPoint, NamesOnlyAPointOnThePlot)
     EXPECT_FALSE(readoutPoint(spread, ScaleMap({11, 19}, 0, 500), plot, {250, 150}));
 }
 
-TEST(ReadoutText, NumbersFromOneNamesTheDayAndCutsALongLabel)
+TEST(ChartWording, ThePlainWordsAreNumbersDaysAndSigns)
 {
     LineSeries series;
-    series.append(0, 1, u"125,40");
-    series.append(1, 1, QString(200, u'7'));
-    series.append(2, 1, u"119,85", *ParseDay("11.03.2026"));
+    series.append(0, 125.4, u"125,40", *ParseDay("10.03.2026"));
+    series.append(1, 7, QString(200, u'7'));
+    series.append(2, 250.25, u"119,85", *ParseDay("11.03.2026"));
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    EXPECT_EQ(readoutText(series, 0, russian), "Точка 1: 125,40");
-    EXPECT_EQ(readoutText(series, 1, russian), "Точка 2: " + QString(79, u'7') + u'…');
-    EXPECT_EQ(readoutText(series, 2, russian), "Точка 3, 11.03.2026: 119,85");
-    // The day as the regional settings write it.
-    EXPECT_EQ(readoutText(series, 2, QLocale(QLocale::English, QLocale::UnitedStates)), "Точка 3, 3/11/26: 119,85");
-    EXPECT_EQ(readoutText(series, 2, QLocale(QLocale::German, QLocale::Germany)), "Точка 3, 11.03.26: 119,85");
+    const ChartWording plain = plainChartWording();
+    EXPECT_EQ(plain.readout(series, 0, russian), "1, 10.03.2026: 125,40");
+    EXPECT_EQ(plain.readout(series, 1, russian), "2: " + QString(79, u'7') + u'…') << "a long label is cut short";
+    EXPECT_EQ(plain.statistics(series, statisticsOf(series, 0, 3), {u',', u' '}, russian),
+              QStringList({"10.03.2026 – 11.03.2026", "n = 3", "Σ = 382,65", "x̄ = 127,55", "min = 7 (2)",
+                           "max = 250,25 (11.03.2026)"}));
 }
 
 TEST(ReadoutMarks, TheTextStandsBesideThePointAndWhollyOnThePlot)

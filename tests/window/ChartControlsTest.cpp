@@ -131,6 +131,8 @@ TEST_F(ChartControls, SelectingAWholeLoadGivesTheTotalBeneath)
         form.Chart1->selectRange(double(before), double(form.Series1->count() - 1));
         EXPECT_EQ(form.Chart1->statisticsText().value(2), form.Label2->text());
     }
+    // The readout speaks of points in the window's words too.
+    EXPECT_TRUE(form.Chart1->wording().readout(*form.Series1, 0, QLocale::c()).startsWith(QStringLiteral("Точка 1")));
 }
 
 TEST_F(ChartControls, ALoadGivesTheFocusBackToWhereItWas)

@@ -1,0 +1,58 @@
+#include "chart/ChartWording.h"
+
+#include "chart/DayText.h"
+#include "chart/LineSeries.h"
+#include "logic/NumberFormat.h"
+
+namespace {
+
+constexpr qsizetype LongestLabelShown = 80;
+
+// A number in the summary's general format with the chart's decimal separator.
+QString generalNumber(long double value, NumberSeparators separators)
+{
+    QString text = QString::fromStdString(FormatGeneral(value, '.'));
+    text.replace(u'.', separators.decimal);
+    return text;
+}
+
+}
+
+QString shownLabel(const LineSeries& series, std::size_t index)
+{
+    QString label = series.label(index);
+    if (label.size() > LongestLabelShown)
+        label = label.left(LongestLabelShown - 1) + u'…';
+    return label;
+}
+
+QString pointName(const LineSeries& series, std::size_t index, const QLocale& dates, const QString& numberPrefix)
+{
+    if (const std::optional<DayNumber> day = series.day(index))
+        return ShortDayText(*day, dates);
+    return numberPrefix + QString::number(index + 1);
+}
+
+ChartWording plainChartWording()
+{
+    ChartWording wording;
+    wording.readout = [](const LineSeries& series, std::size_t index, const QLocale& dates) {
+        if (const std::optional<DayNumber> day = series.day(index))
+            return QStringLiteral("%1, %2: %3").arg(index + 1).arg(ShortDayText(*day, dates), shownLabel(series, index));
+        return QStringLiteral("%1: %2").arg(index + 1).arg(shownLabel(series, index));
+    };
+    wording.statistics = [](const LineSeries& series, const RangeStatistics& statistics, NumberSeparators separators,
+                            const QLocale& dates) {
+        const auto extreme = [&](const char* name, std::size_t index) {
+            return QStringLiteral("%1 = %2 (%3)")
+                .arg(QString::fromUtf8(name), generalNumber(series.y(index), separators), pointName(series, index, dates));
+        };
+        return QStringList{QStringLiteral("%1 – %2").arg(pointName(series, statistics.first, dates),
+                                                         pointName(series, statistics.last - 1, dates)),
+                           QStringLiteral("n = %1").arg(statistics.count()),
+                           QStringLiteral("Σ = %1").arg(generalNumber(statistics.total, separators)),
+                           QStringLiteral("x̄ = %1").arg(generalNumber(statistics.average, separators)),
+                           extreme("min", statistics.lowest), extreme("max", statistics.highest)};
+    };
+    return wording;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "chart/NumberText.h"
+#include "chart/RangeStatistics.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <functional>
+
+class LineSeries;
+
+// What the chart says in words of its points: the readout's text for the point under the pointer,
+// and the statistics box's lines for a stretch of points. The chart draws labelled points and
+// knows nothing of what they count, so whoever shows it hands it these; until then it says them
+// with numbers and signs alone (plainChartWording()).
+struct ChartWording {
+    std::function<QString(const LineSeries& series, std::size_t index, const QLocale& dates)> readout;
+    std::function<QStringList(const LineSeries& series, const RangeStatistics& statistics, NumberSeparators separators,
+                              const QLocale& dates)>
+        statistics;
+};
+
+// «9, 11.03.2026: 119,85» for a point; for a stretch its first and last day (or point numbers),
+// then «n = 3», «Σ = 382,65», «x̄ = 127,55», «min = 7 (03.03.2026)», «max = 250 (04.03.2026)», the
+// numbers in the summary's general format with the chart's decimal separator.
+ChartWording plainChartWording();
+
+// A point's label as a readout shows it: a very long one cut short, with an ellipsis.
+QString shownLabel(const LineSeries& series, std::size_t index);
+// A point as a stretch's first, last, lowest or highest: its day in the short format of `dates`,
+// else its number counted from 1, after `numberPrefix`.
+QString pointName(const LineSeries& series, std::size_t index, const QLocale& dates, const QString& numberPrefix = {});
