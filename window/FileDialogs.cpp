@@ -1,5 +1,6 @@
 #include "window/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -76,9 +77,15 @@ bool AskToReplace(QWidget* parent, const QString& path)
     return box.exec() == QMessageBox::Yes;
 }
 
-SaveDialogStart StartAfterRefusal(const SaveDialogAnswer&, const QString& refusedPath)
+SaveDialogStart StartAfterRefusal(const SaveDialogAnswer& answer, const QString& refusedPath)
 {
     const QFileInfo refused(refusedPath);
+    if (!answer.folder.isEmpty()) {
+        const QString typed = QDir(answer.folder).relativeFilePath(refused.absoluteFilePath());
+        if (!typed.startsWith(QStringLiteral("../")) && typed != QStringLiteral(".."))
+            return {answer.folder, typed};
+    }
+    // A name outside the dialog's folder goes back with its own folder, which the dialog moves to.
     return {refused.absolutePath(), refused.fileName()};
 }
 

@@ -39,7 +39,9 @@ std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath);
 std::optional<SaveDialogAnswer> ShowSaveDialog(QWidget* parent, const SaveDialogStart& start);
 bool AskToReplace(QWidget* parent, const QString& path);
 
-// The save dialog's start after a name it refused: the file's own folder, with its bare name.
+// The save dialog's start after a name it refused, such that the text in its name box still means
+// the place the user meant: the folder it was in with the text typed there, or, where the answer
+// does not say the folder, the file's own folder with its bare name.
 SaveDialogStart StartAfterRefusal(const SaveDialogAnswer& answer, const QString& refusedPath);
 
 // Qt's own file dialog sizes its detail columns for English; in Russian the size, type and date

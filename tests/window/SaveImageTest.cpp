@@ -122,10 +122,12 @@ TEST_F(SaveImage, EveryRefusalComesInRussianBeforeAnyReplaceQuestion)
     EXPECT_TRUE(fs::is_fifo(m_temporary.path() / "fifo.png"));
 }
 
-// What is typed, and what comes of it.
+// What is typed, and what comes of it: a refused name offers the dialog again with its name box
+// still meaning the place typed, so that mending the extension alone saves where the user meant.
 TEST_F(SaveImage, TheNameTypedIsTheNameWritten)
 {
     form.Button1Click();
+    fs::create_directory(m_temporary.path() / "saves");
     const QString folder = QString::fromStdString(m_temporary.path().string());
     const struct {
         const char* row;
@@ -143,6 +145,13 @@ TEST_F(SaveImage, TheNameTypedIsTheNameWritten)
          {folder, "chart.jpg"},
          "chart.pdf",
          "%PDF"},
+        {"a name typed into a folder below comes back as typed, in the folder the dialog was in",
+         {{"saves/chart2.jpg", PictureFormat::Png}, {"saves/chart2.svg", PictureFormat::Png}},
+         "chart2.jpg",
+         "saves/chart2.jpg",
+         {folder, "saves/chart2.jpg"},
+         "saves/chart2.svg",
+         "<?xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
