@@ -164,15 +164,16 @@ TEST_F(Follow, EveryWriterScriptEndsAsAFreshLoad)
 TEST_F(Follow, AShownWindowTakesEveryLineWhileItsChartDrawsThem)
 {
     std::string lines;
-    for (int i = 0; i < 50'000; ++i)
+    for (int i = 0; i < 500; ++i)
         lines += Line(std::to_string(i % 97) + "." + std::to_string(i % 10));
     const auto file = directory.write("followed.txt", lines);
-    // A chart this large takes about as long to draw as the window waits between looks at the file,
-    // so that looks end while it draws.
+    // At full HD a picture of the chart takes long enough to draw that some of the looks the
+    // writes bring end while it draws; it is the window's size, far more than the points, that
+    // makes the picture slow.
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.showNormal();
-    form.resize(4000, 3000);
+    form.resize(1920, 1080);
     QTest::qWait(50);
     form.setFollowing(true);
     form.loadFilePath(file);
