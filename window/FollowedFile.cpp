@@ -42,8 +42,8 @@ FollowedFile::FollowedFile(LineChartWidget* chart, QObject* parent)
     , m_lookDelay(new QTimer(this))
     , m_look(new QFutureWatcher<std::shared_ptr<FollowLook>>(this))
 {
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FollowedFile::signalled);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FollowedFile::signalled);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FollowedFile::changed);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FollowedFile::changed);
     m_pollTimer->setInterval(FollowPollMs);
     connect(m_pollTimer, &QTimer::timeout, this, &FollowedFile::polled);
     m_quietTimer->setSingleShot(true);
@@ -140,12 +140,12 @@ void FollowedFile::polled()
     const std::pair<qint64, qint64> stamp{info.exists() ? info.size() : -1,
                                           info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1};
     if (stamp != std::exchange(m_polledStamp, stamp))
-        signalled();
+        changed();
     else
         look(false);
 }
 
-void FollowedFile::signalled()
+void FollowedFile::changed()
 {
     if (!m_watching)
         return;

@@ -49,6 +49,10 @@ public:
     // looks asked for meanwhile are made.
     void setHeld(bool held);
 
+    // The file or its folder changed, as a watcher tells: the file is looked at, at once unless a
+    // look runs or the last one was too recent.
+    void changed();
+
 signals:
     // What a look found, to be shown; the receiver may take the lines out of it.
     void updated(FileFollower::Update& update);
@@ -58,7 +62,6 @@ signals:
 private:
     QString fileName() const;
     void polled();
-    void signalled();
     void look(bool quiet);
     void looked();
     void show(FollowLook& look);

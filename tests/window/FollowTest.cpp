@@ -1,5 +1,6 @@
 // «Обновить», «Следить за файлом» and «Недавние файлы»: the window keeping up with a file.
 #include "window/Unit1.h"
+#include "window/FollowedFile.h"
 
 #include "chart/LineChartWidget.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -208,6 +209,38 @@ TEST_F(Follow, NewPointsAreTakenInWhileScalingAutomaticallyAndNotOnceZoomed)
     Append(file, Line("5"));
     QTest::qWait(1500);
     EXPECT_EQ(form.Series1->count(), 4u) << "no longer followed";
+}
+
+// «Обновить» reads the followed file again on the window's thread while a look at it may still
+// run on the pool: it takes a follower of its own instead of waiting for the look, and what that
+// look found is dropped, since the read again has taken it in already. Here the look is started
+// just before the read again, and its result can arrive only after it, once events are handled.
+TEST(FollowedFile, AReadAgainSupersedesALookStillRunningWithoutWaitingForIt)
+{
+    TemporaryDirectory directory;
+    const auto file = directory.write("followed.txt", Line("1") + Line("2"));
+    LineChartWidget chart;
+    FollowedFile followed(&chart);
+    std::vector<std::pair<FileFollower::Change, std::size_t>> updates;
+    QObject::connect(&followed, &FollowedFile::updated,
+                     [&](FileFollower::Update& update) { updates.emplace_back(update.change, update.lines.lines.count()); });
+    followed.setFile(file, '.');
+    ASSERT_EQ(followed.readAgain().lines.lines.count(), 2u);
+    followed.watch();
+
+    Append(file, Line("3"));
+    followed.changed();
+    const FileFollower::Update again = followed.readAgain();
+    EXPECT_EQ(again.change, FileFollower::Change::ReadAgain);
+    EXPECT_EQ(again.lines.lines.count(), 3u);
+
+    // The next look, asked for while the superseded one may still run, follows on from the read again.
+    Append(file, Line("4"));
+    followed.changed();
+    // One look at a time: a superseded look shown by mistake would come first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.empty(); }, 5000));
+    EXPECT_EQ(updates[0].first, FileFollower::Change::Appended);
+    EXPECT_EQ(updates[0].second, 1u) << "the superseded look showed what the read again had taken";
 }
 
 }  // namespace
