@@ -6,10 +6,13 @@
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -207,7 +210,18 @@ TEST_F(Follow, NewPointsAreTakenInWhileScalingAutomaticallyAndNotOnceZoomed)
     form.setFollowing(false);
     EXPECT_FALSE(form.followAction()->isChecked());
     Append(file, Line("5"));
-    QTest::qWait(1500);
+    // Nothing is left that would bring a look: no timer runs and nothing is watched; and a
+    // watcher's signal already on its way shows nothing.
+    auto* followed = form.findChild<FollowedFile*>();
+    ASSERT_NE(followed, nullptr);
+    for (const QTimer* timer : followed->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+    const auto* watcher = followed->findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_TRUE(watcher->files().isEmpty());
+    EXPECT_TRUE(watcher->directories().isEmpty());
+    followed->changed();
+    QApplication::processEvents();
     EXPECT_EQ(form.Series1->count(), 4u) << "no longer followed";
 }
 
