@@ -1,14 +1,18 @@
 // «Обновить», «Следить за файлом» and «Недавние файлы»: the window keeping up with a file.
 #include "window/Unit1.h"
+#include "window/FollowedFile.h"
 
 #include "chart/LineChartWidget.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -164,15 +168,16 @@ TEST_F(Follow, EveryWriterScriptEndsAsAFreshLoad)
 TEST_F(Follow, AShownWindowTakesEveryLineWhileItsChartDrawsThem)
 {
     std::string lines;
-    for (int i = 0; i < 50'000; ++i)
+    for (int i = 0; i < 500; ++i)
         lines += Line(std::to_string(i % 97) + "." + std::to_string(i % 10));
     const auto file = directory.write("followed.txt", lines);
-    // A chart this large takes about as long to draw as the window waits between looks at the file,
-    // so that looks end while it draws.
+    // At full HD a picture of the chart takes long enough to draw that some of the looks the
+    // writes bring end while it draws; it is the window's size, far more than the points, that
+    // makes the picture slow.
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.showNormal();
-    form.resize(4000, 3000);
+    form.resize(1920, 1080);
     QTest::qWait(50);
     form.setFollowing(true);
     form.loadFilePath(file);
@@ -205,8 +210,51 @@ TEST_F(Follow, NewPointsAreTakenInWhileScalingAutomaticallyAndNotOnceZoomed)
     form.setFollowing(false);
     EXPECT_FALSE(form.followAction()->isChecked());
     Append(file, Line("5"));
-    QTest::qWait(1500);
+    // Nothing is left that would bring a look: no timer runs and nothing is watched; and a
+    // watcher's signal already on its way shows nothing.
+    auto* followed = form.findChild<FollowedFile*>();
+    ASSERT_NE(followed, nullptr);
+    for (const QTimer* timer : followed->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive());
+    const auto* watcher = followed->findChild<QFileSystemWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_TRUE(watcher->files().isEmpty());
+    EXPECT_TRUE(watcher->directories().isEmpty());
+    followed->changed();
+    QApplication::processEvents();
     EXPECT_EQ(form.Series1->count(), 4u) << "no longer followed";
+}
+
+// «Обновить» reads the followed file again on the window's thread while a look at it may still
+// run on the pool: it takes a follower of its own instead of waiting for the look, and what that
+// look found is dropped, since the read again has taken it in already. Here the look is started
+// just before the read again, and its result can arrive only after it, once events are handled.
+TEST(FollowedFile, AReadAgainSupersedesALookStillRunningWithoutWaitingForIt)
+{
+    TemporaryDirectory directory;
+    const auto file = directory.write("followed.txt", Line("1") + Line("2"));
+    LineChartWidget chart;
+    FollowedFile followed(&chart);
+    std::vector<std::pair<FileFollower::Change, std::size_t>> updates;
+    QObject::connect(&followed, &FollowedFile::updated,
+                     [&](FileFollower::Update& update) { updates.emplace_back(update.change, update.lines.lines.count()); });
+    followed.setFile(file, '.');
+    ASSERT_EQ(followed.readAgain().lines.lines.count(), 2u);
+    followed.watch();
+
+    Append(file, Line("3"));
+    followed.changed();
+    const FileFollower::Update again = followed.readAgain();
+    EXPECT_EQ(again.change, FileFollower::Change::ReadAgain);
+    EXPECT_EQ(again.lines.lines.count(), 3u);
+
+    // The next look, asked for while the superseded one may still run, follows on from the read again.
+    Append(file, Line("4"));
+    followed.changed();
+    // One look at a time: a superseded look shown by mistake would come first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updates.empty(); }, 5000));
+    EXPECT_EQ(updates[0].first, FileFollower::Change::Appended);
+    EXPECT_EQ(updates[0].second, 1u) << "the superseded look showed what the read again had taken";
 }
 
 }  // namespace

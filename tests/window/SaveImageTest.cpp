@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QTest>
 
@@ -29,13 +30,16 @@ protected:
         statistics = m_temporary.write("earnings.txt", ReadWholeFile(EXAMPLES_DIR "/earnings.txt"));
         form.setOpenDialog([this](QWidget*, const QString&) { return std::optional<QString>(QString::fromStdString(statistics.string())); });
         form.setErrorReport([this](const QString& text) { reports << text; });
-        form.setSaveDialog([this](QWidget*, const QString& suggested) -> std::optional<TForm1::SaveDialogAnswer> {
-            suggestions << suggested;
+        // As the desktop's dialog does: it opens in the folder it is given with the name in its
+        // name box, and the name typed there is made whole against that folder.
+        form.setSaveDialog([this](QWidget*, const TForm1::SaveDialogStart& start) -> std::optional<TForm1::SaveDialogAnswer> {
+            starts.push_back(start);
+            suggestions << QDir(start.folder).filePath(start.name);
             if (answers.empty())
                 return std::nullopt;
-            const TForm1::SaveDialogAnswer next = answers.front();
+            const TForm1::SaveDialogAnswer typed = answers.front();
             answers.erase(answers.begin());
-            return next;
+            return TForm1::SaveDialogAnswer{QDir(start.folder).absoluteFilePath(typed.path), typed.type, start.folder};
         });
         form.setReplaceQuestion([this](QWidget*, const QString& path) {
             questions << path;
@@ -50,8 +54,10 @@ protected:
     TemporaryDirectory m_temporary;
     fs::path statistics;
     TForm1 form;
-    // What the dialog answers, one answer each time it is shown; then it is cancelled.
+    // What is typed in the dialog, one answer each time it is shown; then it is cancelled.
     std::vector<TForm1::SaveDialogAnswer> answers;
+    std::vector<TForm1::SaveDialogStart> starts;
+    // Where each dialog opened, folder and name box together.
     QStringList suggestions;
     bool replace = true;
     QStringList questions;
@@ -116,22 +122,55 @@ TEST_F(SaveImage, EveryRefusalComesInRussianBeforeAnyReplaceQuestion)
     EXPECT_TRUE(fs::is_fifo(m_temporary.path() / "fifo.png"));
 }
 
+// What is typed, and what comes of it: a refused name offers the dialog again with its name box
+// still meaning the place typed, so that mending the extension alone saves where the user meant.
 TEST_F(SaveImage, TheNameTypedIsTheNameWritten)
 {
     form.Button1Click();
-    // Another extension is refused, and the dialog is offered again with that name.
-    answers = {{path("chart.jpg"), PictureFormat::Png}, {path("chart"), PictureFormat::Pdf}};
-    form.saveImage();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.last(), "Изображение сохраняется только как PNG, SVG или PDF, а у имени «chart.jpg» другое "
-                              "расширение. Выберите имя на .png, .svg или .pdf.");
-    ASSERT_EQ(suggestions.size(), 2);
-    EXPECT_EQ(suggestions.last(), path("chart.jpg"));
-    EXPECT_FALSE(fs::exists(m_temporary.path() / "chart.jpg"));
-    EXPECT_FALSE(fs::exists(m_temporary.path() / "chart.jpg.png"));
-    // A name without an extension takes the chosen type's.
-    EXPECT_EQ(ReadWholeFile(m_temporary.path() / "chart.pdf").rfind("%PDF", 0), 0u);
+    fs::create_directory(m_temporary.path() / "saves");
+    const QString folder = QString::fromStdString(m_temporary.path().string());
+    const struct {
+        const char* row;
+        std::vector<TForm1::SaveDialogAnswer> typed;
+        QString refusedName;
+        std::string refused;
+        TForm1::SaveDialogStart offeredAgain;
+        std::string written;
+        std::string startsWith;
+    } cases[] = {
+        {"another extension is refused, and a name without one takes the chosen type's",
+         {{path("chart.jpg"), PictureFormat::Png}, {path("chart"), PictureFormat::Pdf}},
+         "chart.jpg",
+         "chart.jpg",
+         {folder, "chart.jpg"},
+         "chart.pdf",
+         "%PDF"},
+        {"a name typed into a folder below comes back as typed, in the folder the dialog was in",
+         {{"saves/chart2.jpg", PictureFormat::Png}, {"saves/chart2.svg", PictureFormat::Png}},
+         "chart2.jpg",
+         "saves/chart2.jpg",
+         {folder, "saves/chart2.jpg"},
+         "saves/chart2.svg",
+         "<?xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        reports.clear();
+        starts.clear();
+        answers = c.typed;
+        form.saveImage();
+        ASSERT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
+        EXPECT_EQ(reports.last(), "Изображение сохраняется только как PNG, SVG или PDF, а у имени «" + c.refusedName
+                                      + "» другое расширение. Выберите имя на .png, .svg или .pdf.");
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_EQ(starts[1].folder, c.offeredAgain.folder);
+        EXPECT_EQ(starts[1].name, c.offeredAgain.name);
+        EXPECT_FALSE(fs::exists(m_temporary.path() / c.refused));
+        EXPECT_FALSE(fs::exists(m_temporary.path() / (c.refused + ".png")));
+        EXPECT_EQ(ReadWholeFile(m_temporary.path() / c.written).rfind(c.startsWith, 0), 0u) << c.written;
+    }
     EXPECT_TRUE(questions.isEmpty()) << "nothing was there to replace";
+    reports.clear();
 
     // The question is about the name written; a "no" offers the dialog again and writes nothing.
     m_temporary.write("old.svg", "old");
@@ -144,7 +183,7 @@ TEST_F(SaveImage, TheNameTypedIsTheNameWritten)
     answers = {{path("old"), PictureFormat::Svg}};
     form.saveImage();
     EXPECT_EQ(ReadWholeFile(m_temporary.path() / "old.svg").rfind("<?xml", 0), 0u);
-    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QAction>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <vector>
 
 #include <cstdlib>
 #include <fstream>
@@ -169,12 +176,7 @@ TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
     QApplication::processEvents();
 
     std::set<std::size_t> painted;
-    bool buttonOffDuringLoad = true;
-    PaintProbe probe([&](std::size_t points) {
-        painted.insert(points);
-        buttonOffDuringLoad = buttonOffDuringLoad && !form.Button1->isEnabled() && form.isLoading();
-        form.Button1Click();  // A second load must not start from inside a pause.
-    });
+    PaintProbe probe([&](std::size_t points) { painted.insert(points); });
     form.CheckBox1->setChecked(true);
     form.Chart1->installEventFilter(&probe);
     load(file);
@@ -183,8 +185,6 @@ TEST_F(Form, ShowingTheDrawingPaintsEveryPointBeforeTheNextLine)
     // The last point shows once the handler has returned, like every point of an unticked load.
     const auto midLoad = std::count_if(painted.begin(), painted.end(), [](std::size_t points) { return points < 500; });
     EXPECT_GE(midLoad, 2) << "the paints during the load showed the line growing";
-    EXPECT_TRUE(buttonOffDuringLoad);
-    EXPECT_EQ(dialogShown, 1);
     EXPECT_EQ(form.Series1->count(), 500u);
 
     painted.clear();
@@ -347,27 +347,160 @@ TEST_F(Form, DroppingOneLocalFileLoadsItAsIfChosenInTheDialog)
     EXPECT_TRUE(reports[0].startsWith("Cannot open file")) << reports[0].toStdString();
 }
 
-TEST_F(Form, ADropOrAKeyDuringALoadIsIgnored)
+// What a window shows from `firstPoint` on: every point's Y and label, and the three texts.
+struct Shown {
+    std::vector<std::pair<double, QString>> points;
+    QStringList texts;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const TForm1& form, std::size_t firstPoint = 0)
 {
-    const QString file = write("three.txt", Line("1") + "\n" + Line("2") + "\n" + Line("3") + "\n");
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file)});
-    bool dropAccepted = false;
-    PaintProbe probe([&](std::size_t) {
-        dropAccepted = dropAccepted || DragAndDrop(form, mime);
-        QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    Shown shown;
+    for (std::size_t i = firstPoint; i < form.Series1->count(); ++i)
+        shown.points.emplace_back(form.Series1->y(i), form.Series1->label(i));
+    shown.texts = {form.Label1->text(), form.Label2->text(), form.Label3->text()};
+    return shown;
+}
+
+// A plain load of the file as it stands, in a window of its own.
+Shown PlainLoad(const QString& file)
+{
+    TForm1 plain;
+    plain.setErrorReport([](const QString&) { });
+    plain.loadFile(file);
+    return ShownBy(plain);
+}
+
+// A way to start a load, pressed while a paced load of `paced` draws; `other` is a file loaded
+// before it, in the recent files.
+struct PressDuringALoad {
+    const char* name;
+    std::function<void(TForm1& form, const QString& other, const QString& paced)> press;
+    bool followsAfterwards;
+};
+
+std::vector<PressDuringALoad> EveryWayToStartALoad()
+{
+    return {
+        {"the load button", [](TForm1& form, const QString&, const QString&) { form.Button1Click(); }, false},
+        {"Ctrl+O", [](TForm1& form, const QString&, const QString&) { QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier); }, false},
+        {"F5",
+         [](TForm1& form, const QString&, const QString&) {
+             QTest::keyClick(&form, Qt::Key_F5);
+             form.reloadAction()->trigger();
+         },
+         false},
+        {"a recent file",
+         [](TForm1& form, const QString&, const QString&) {
+             for (QAction* entry : form.recentFilesMenu()->actions())
+                 entry->trigger();
+         },
+         false},
+        {"a drop",
+         [](TForm1& form, const QString& other, const QString&) {
+             QMimeData mime;
+             mime.setUrls({QUrl::fromLocalFile(other)});
+             EXPECT_FALSE(DragAndDrop(form, mime)) << "a drop is refused as the load button is";
+         },
+         false},
+        {"ticking «Следить за файлом»", [](TForm1& form, const QString&, const QString&) { form.followAction()->trigger(); }, true},
+        {"a followed file's truncation",
+         [](TForm1& form, const QString&, const QString& paced) {
+             form.followAction()->trigger();
+             std::ofstream(paced.toStdString(), std::ios::binary | std::ios::trunc) << Line("7") << "\n" << Line("8") << "\n";
+         },
+         true},
+        {"a followed file's rename",
+         [](TForm1& form, const QString&, const QString& paced) {
+             form.followAction()->trigger();
+             const std::string saved = paced.toStdString() + ".saved";
+             std::ofstream(saved, std::ios::binary) << Line("70") << "\n";
+             std::filesystem::rename(saved, paced.toStdString());
+         },
+         true},
+    };
+}
+
+// What the window was like when the press came: whether a load ran, and whether every command
+// that starts one was greyed.
+struct WhenPressed {
+    bool pressed = false;
+    bool loading = false;
+    bool greyed = false;
+};
+
+// Loads with the drawing shown (the load dialog answers the file), and presses `press` from a
+// timer that runs inside a pause of the load, once a paint has shown some of its points.
+WhenPressed PressDuringAPacedLoad(TForm1& form, std::size_t firstPoint, const std::function<void()>& press)
+{
+    WhenPressed when;
+    PaintProbe probe([&](std::size_t points) {
+        if (when.pressed || points < firstPoint + 20)
+            return;
+        when.pressed = true;
+        QTimer::singleShot(0, &form, [&] {
+            when.loading = form.isLoading();
+            when.greyed = !form.Button1->isEnabled() && !form.reloadAction()->isEnabled();
+            for (QAction* entry : form.recentFilesMenu()->actions())
+                when.greyed = when.greyed && !entry->isEnabled();
+            press();
+            when.loading = when.loading && form.isLoading();
+        });
     });
     form.CheckBox1->setChecked(true);
     form.Chart1->installEventFilter(&probe);
-    load(file);
+    form.Button1Click();
     form.Chart1->removeEventFilter(&probe);
     QApplication::processEvents();
-    EXPECT_FALSE(dropAccepted);
-    EXPECT_EQ(dialogShown, 1);
-    EXPECT_EQ(form.Series1->count(), 3u) << "one load only";
+    return when;
+}
+
+// Every way a load can start, pressed while a paced load draws: none starts a second load inside
+// the first one's pauses, the commands are greyed meanwhile, and the load ends with exactly its
+// file's points and texts. Ticking «Следить за файлом» takes effect once the load has ended, and
+// then follows the file as it stands, whatever happened to it meanwhile.
+TEST_F(Form, EveryWayToStartALoadWaitsForAPacedLoad)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += Line(std::to_string(i % 50)) + "\n";
+    for (const PressDuringALoad& c : EveryWayToStartALoad()) {
+        SCOPED_TRACE(c.name);
+        TForm1 paced;
+        QStringList seen;
+        paced.setErrorReport([&](const QString& report) { seen << report; });
+        int dialogs = 0;
+        const QString other = write("other.txt", Line("1") + "\n" + Line("2") + "\n");
+        const QString file = write("paced.txt", text);
+        paced.setOpenDialog([&](QWidget*, const QString&) {
+            ++dialogs;
+            return std::optional<QString>(file);
+        });
+        paced.show();
+        paced.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&paced));
+        paced.loadFile(other);
+        const std::size_t firstPoint = paced.Series1->count();
+
+        const WhenPressed when = PressDuringAPacedLoad(paced, firstPoint, [&] { c.press(paced, other, file); });
+        ASSERT_TRUE(when.pressed) << "the load ended before the press";
+        EXPECT_TRUE(when.loading);
+        EXPECT_TRUE(when.greyed);
+        EXPECT_FALSE(paced.isLoading());
+        EXPECT_TRUE(paced.Button1->isEnabled());
+        EXPECT_TRUE(paced.reloadAction()->isEnabled());
+        EXPECT_EQ(dialogs, 1) << "one load only";
+        EXPECT_EQ(paced.isFollowing(), c.followsAfterwards);
+        EXPECT_EQ(ShownBy(paced, firstPoint), PlainLoad(file))
+            << ShownBy(paced, firstPoint).points.size() << " points for " << PlainLoad(file).points.size();
+        EXPECT_TRUE(seen.isEmpty()) << seen.join('\n').toStdString();
+        if (c.followsAfterwards) {
+            std::ofstream(file.toStdString(), std::ios::binary | std::ios::app) << Line("9") << "\n";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ShownBy(paced, firstPoint) == PlainLoad(file); }, 5000))
+                << "the file just loaded is followed";
+        }
+    }
 }
 
 TEST_F(Form, CtrlOAndReturnOrEnterOnTheButtonPressIt)
