@@ -1,5 +1,6 @@
 // «Обновить», «Следить за файлом» and «Недавние файлы»: the window keeping up with a file.
 #include "window/Unit1.h"
+#include "tests/window/ShownByWindow.h"
 #include "window/FollowedFile.h"
 
 #include "chart/LineChartWidget.h"
@@ -28,21 +29,6 @@ std::string Line(const std::string& figure)
     return "01.12.2026 $ USD, day total....: " + figure + "\r\n";
 }
 
-// What the window shows: every point's Y and label, and the three texts.
-struct Shown {
-    std::vector<std::pair<double, QString>> points;
-    QStringList texts;
-    bool operator==(const Shown&) const = default;
-};
-
-Shown ShownBy(const TForm1& form, std::size_t firstPoint = 0)
-{
-    Shown shown;
-    for (std::size_t i = firstPoint; i < form.Series1->count(); ++i)
-        shown.points.emplace_back(form.Series1->y(i), form.Series1->label(i));
-    shown.texts = {form.Label1->text(), form.Label2->text(), form.Label3->text()};
-    return shown;
-}
 
 // A fresh window's load of the file as it stands.
 Shown FreshLoad(const std::filesystem::path& file)

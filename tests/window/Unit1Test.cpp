@@ -1,4 +1,5 @@
 #include "window/Unit1.h"
+#include "tests/window/ShownByWindow.h"
 
 #include "batch/Batch.h"
 #include "batch/RegionalSettings.h"
@@ -347,21 +348,6 @@ TEST_F(Form, DroppingOneLocalFileLoadsItAsIfChosenInTheDialog)
     EXPECT_TRUE(reports[0].startsWith("Cannot open file")) << reports[0].toStdString();
 }
 
-// What a window shows from `firstPoint` on: every point's Y and label, and the three texts.
-struct Shown {
-    std::vector<std::pair<double, QString>> points;
-    QStringList texts;
-    bool operator==(const Shown&) const = default;
-};
-
-Shown ShownBy(const TForm1& form, std::size_t firstPoint = 0)
-{
-    Shown shown;
-    for (std::size_t i = firstPoint; i < form.Series1->count(); ++i)
-        shown.points.emplace_back(form.Series1->y(i), form.Series1->label(i));
-    shown.texts = {form.Label1->text(), form.Label2->text(), form.Label3->text()};
-    return shown;
-}
 
 // A plain load of the file as it stands, in a window of its own.
 Shown PlainLoad(const QString& file)
