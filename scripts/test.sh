@@ -5,10 +5,10 @@
 # Every build here treats warnings as errors, which a build of the program alone does not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build test
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLBROOK_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUELLBROOK_WERROR=ON
 cmake --build build -j "$jobs"
 cmake --build build -j "$jobs" --target benchmarks
 ctest --test-dir build --output-on-failure -j "$jobs"
