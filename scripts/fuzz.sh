@@ -9,7 +9,7 @@
 # and add it to fuzz/corpus/<folder>/ with a regression test in tests/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build test
 seconds=${1:-300}
 shift || true
 targets=("$@")

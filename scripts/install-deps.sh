@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, and only those that are missing.
-# Usage: scripts/install-deps.sh [extra-package ...]
+# Installs the Debian packages of the lists named, and only those that are missing. A list is
+# scripts/packages-NAME.txt: `build` (building and running the program) and `test` (the tests, the
+# benchmarks, the fuzz build and the package's checks, on top of `build`); any other argument is a
+# package of its own.
+# Usage: scripts/install-deps.sh [build|test|package ...]   (the build list when none is named)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | grep -v '^\s*$')
-wanted+=("$@")
+(($# > 0)) || set -- build
+wanted=()
+for name in "$@"; do
+    if [[ -f "$here/packages-$name.txt" ]]; then
+        mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^\s*#' "$here/packages-$name.txt" | grep -v '^\s*$')
+    else
+        wanted+=("$name")
+    fi
+done
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)

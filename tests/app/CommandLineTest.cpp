@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
-#include <utility>
+#include <system_error>
 #include <vector>
 #include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -24,10 +27,9 @@ struct Outcome {
     QString err;
 };
 
-// Runs `program` with no display at all and with the regional settings `locale` (the C locale
-// when empty), and with the Qt platform `platform` when one is named.
-Outcome RunProgram(const QStringList& arguments, const QString& runtimeDir, const QString& locale = {},
-                   const QString& platform = {}, const QString& program = QStringLiteral(PROGRAM))
+// The environment of a run with no display at all and with the regional settings `locale` (the C
+// locale when empty), and with the Qt platform `platform` when one is named.
+QProcessEnvironment ProgramEnvironment(const QString& runtimeDir, const QString& locale = {}, const QString& platform = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANG", "LANGUAGE", "LC_ALL", "LC_NUMERIC"})
@@ -37,12 +39,109 @@ Outcome RunProgram(const QStringList& arguments, const QString& runtimeDir, cons
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     // Qt warns on standard error without one; a desktop session always has it.
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    return environment;
+}
+
+// Runs `program` in ProgramEnvironment(runtimeDir, locale, platform).
+Outcome RunProgram(const QStringList& arguments, const QString& runtimeDir, const QString& locale = {},
+                   const QString& platform = {}, const QString& program = QStringLiteral(PROGRAM))
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(ProgramEnvironment(runtimeDir, locale, platform));
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not end";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// Runs the command as RunProgram does, but holds it, by tracing its system calls, as it enters its
+// first read of `file`, while `atRead` acts. The command is one static program, which a preloaded
+// pause point cannot hold. Only the traced thread is held; a small file is read on the main one.
+Outcome RunHeldAtFirstRead(const QStringList& arguments, const QString& runtimeDir, const QString& file,
+                           const std::function<void()>& atRead)
+{
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> texts{PROGRAM};
+    for (const QString& argument : arguments)
+        texts.push_back(QFile::encodeName(argument).toStdString());
+    const std::size_t argumentCount = texts.size();
+    for (const QString& variable : ProgramEnvironment(runtimeDir).toStringList())
+        texts.push_back(variable.toStdString());
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        (i < argumentCount ? argv : envp).push_back(texts[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    const std::string wanted = std::filesystem::canonical(QFile::encodeName(file).toStdString()).string();
+
+    Outcome outcome;
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return outcome;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    int status = 0;
+    // The child stops once its program is loaded; from there every system call stops it twice.
+    bool held = false;
+    if (::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+        ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(long{PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL}));
+        int passedOn = 0;
+        while (!held && ::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(long{passedOn})) == 0
+               && ::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+            // A stop for a signal of the program's own hands the signal on.
+            passedOn = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+            if (passedOn != 0)
+                continue;
+            __ptrace_syscall_info info{};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0
+                || info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_pread64)
+                continue;
+            std::filesystem::path descriptor = "/proc";
+            descriptor /= std::to_string(child);
+            descriptor /= "fd";
+            descriptor /= std::to_string(info.entry.args[0]);
+            std::error_code error;
+            if (std::filesystem::read_symlink(descriptor, error).string() != wanted)
+                continue;
+            held = true;
+            atRead();
+            ::ptrace(PTRACE_DETACH, child, nullptr, nullptr);
+        }
+    }
+    EXPECT_TRUE(held) << "the command never read " << wanted;
+    if (!held)
+        ::kill(child, SIGKILL);
+    const auto readAll = [](int fd) {
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (got > 0)
+                bytes.append(buffer, got);
+            else if (errno != EINTR)
+                break;
+        }
+        ::close(fd);
+        return QString::fromUtf8(bytes);
+    };
+    outcome.out = readAll(out[0]);
+    outcome.err = readAll(err[0]);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
 }
 
 class CommandLine : public ::testing::Test {
@@ -126,75 +225,36 @@ TEST_F(CommandLine, AFailedLoadPrintsTheErrorReportAndLeavesNoPicture)
 }
 
 // A file that a writer keeps appending to is summarised as it stood when the command opened it,
-// but for the line the writer was in the middle of: always the summary of its first N whole lines.
+// but for the line the writer was in the middle of: the summary of its first whole lines. The
+// command is held at its first read of the file while the writer finishes that line.
 TEST_F(CommandLine, SummaryOfAFileBeingWrittenIsThatOfItsFirstWholeLines)
 {
-    // Every line is a day; its first part already holds a figure, so a line read before its end
-    // would count a wrong figure.
-    const auto lineHalves = [](int index) {
-        return std::pair<std::string, std::string>("01.01.2026 $12345678901234567890 " + std::to_string(index % 997),
-                                                   "." + std::to_string(index % 10) + "\r\n");
+    const QByteArray wholeLines = "01.01.2026 $12345678901234567890 12.5\r\n02.01.2026 $12345678901234567890 7\r\n";
+    // The unfinished line's first part already holds a figure, so a line read before its end would
+    // count a wrong figure.
+    const QByteArray firstPart = "03.01.2026 $12345678901234567890 1000";
+    const QByteArray rest = ".5\r\n";
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path(name);
     };
-    const auto firstLines = [&](int count) {
-        std::string text;
-        for (int i = 0; i < count; ++i) {
-            const auto [start, rest] = lineHalves(i);
-            text += start + rest;
-        }
-        return text;
-    };
-    const QString growing = path(QStringLiteral("growing.txt"));
-    // A file whose read takes some milliseconds, against the microseconds between a line's two
-    // writes: a line is left out only if the file grows while it is read, so a writer held between
-    // the halves of a line for longer than the whole read gets its half line counted, as a last line
-    // without its end would be. The longer the read, the rarer that is.
-    constexpr int LinesAtStart = 200000;
-    {
+    const QString growing = write(QStringLiteral("growing.txt"), wholeLines + firstPart);
+    const QString whole = write(QStringLiteral("whole.txt"), wholeLines);
+    const QString unfinished = write(QStringLiteral("unfinished.txt"), wholeLines + firstPart);
+
+    const Outcome held = RunHeldAtFirstRead({QStringLiteral("--summary"), growing}, path(QStringLiteral("runtime")), growing, [&] {
         QFile file(growing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(firstLines(LinesAtStart)));
-    }
-    std::atomic<bool> stop = false;
-    std::thread writer([&] {
-        const int fd = ::open(QFile::encodeName(growing).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        for (int i = LinesAtStart; fd >= 0 && !stop; ++i) {
-            // Each half in a write of its own, so a reader may find the file ending inside a line.
-            const auto [start, rest] = lineHalves(i);
-            if (::write(fd, start.data(), start.size()) < 0 || ::write(fd, rest.data(), rest.size()) < 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        if (fd >= 0)
-            ::close(fd);
-    });
-    std::vector<std::pair<int, QString>> results;
-    for (int run = 0; run < 50; ++run) {
-        const Outcome result = this->run({QStringLiteral("--summary"), growing});
-        const qsizetype daysAt = result.out.lastIndexOf(QStringLiteral("Всего дней "));
-        results.emplace_back(daysAt < 0 ? -1 : result.out.mid(daysAt + 11).trimmed().toInt(), result.out);
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, "");
-    }
-    stop = true;
-    writer.join();
-    // The copies of the first N lines, made by appending in the order of N.
-    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const QString copy = path(QStringLiteral("copy.txt"));
-    int linesInCopy = 0;
-    for (const auto& [days, out] : results) {
-        SCOPED_TRACE(days);
-        ASSERT_GE(days, LinesAtStart);
-        QFile file(copy);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
-        std::string more;
-        for (; linesInCopy < days; ++linesInCopy) {
-            const auto [start, rest] = lineHalves(linesInCopy);
-            more += start + rest;
-        }
-        file.write(QByteArray::fromStdString(more));
-        file.close();
-        EXPECT_EQ(out, run({QStringLiteral("--summary"), copy}).out);
-    }
+        file.write(rest);
+    });
+    EXPECT_EQ(held.exitCode, 0);
+    EXPECT_EQ(held.err, "");
+    EXPECT_EQ(held.out.toStdString(), run({QStringLiteral("--summary"), whole}).out.toStdString());
+    // A file that does not grow keeps its last line without an end, so the held run did tell the two
+    // apart.
+    EXPECT_NE(held.out.toStdString(), run({QStringLiteral("--summary"), unfinished}).out.toStdString());
 }
 
 TEST_F(CommandLine, ExportWritesAPictureOfTheSizeAsked)

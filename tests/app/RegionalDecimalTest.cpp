@@ -167,7 +167,15 @@ QByteArray RunToTheEnd(const QString& program, const QStringList& arguments, con
 
 std::string Describe(const Environment& row)
 {
-    const auto value = [](const std::optional<const char*>& v) { return v ? "\"" + std::string(*v) + "\"" : std::string("unset"); };
+    // Appended to a string of its own rather than joined with `"\"" + std::string(*v)`: GCC 12 at -O3
+    // takes that join for an overlapping copy (a false -Wrestrict).
+    const auto value = [](const std::optional<const char*>& v) {
+        if (!v)
+            return std::string("unset");
+        std::string quoted = "\"";
+        quoted.append(*v).append("\"");
+        return quoted;
+    };
     return "LC_ALL " + value(row.all) + ", LC_NUMERIC " + value(row.numeric) + ", LANG " + value(row.lang)
            + (row.other != nullptr ? std::string(", ") + row.other : std::string());
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Packs the build as the Debian package scripts/package.sh makes, and checks it as Debian would: no
-# error or warning from lintian, and the manual page and copyright file inside.
-# Usage: check-package.sh CPACK BUILD_DIR LINTIAN
+# error or warning from lintian, and the manual page and copyright file inside; and that it holds
+# exactly the files `cmake --install` puts in place, so that a packager's install and ours agree.
+# Usage: check-package.sh CPACK CMAKE BUILD_DIR LINTIAN
 set -euo pipefail
 cpack=$1
-build=$2
-lintian=$3
+cmake=$2
+build=$3
+lintian=$4
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -20,5 +22,14 @@ for file in ./usr/share/man/man1/quellbrook-statistics.1.gz ./usr/share/doc/quel
         exit 1
     fi
 done
+# The package's files (its sixth column is the path), against the install's into a staging folder.
+packaged=$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | sed 's|^\./||' | LC_ALL=C sort)
+DESTDIR=$out/stage "$cmake" --install "$build" --prefix /usr >/dev/null
+installed=$(cd "$out/stage" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort)
+if [[ "$packaged" != "$installed" ]]; then
+    echo "The package's files differ from those cmake --install puts in place (< package, > install):"
+    diff <(echo "$packaged") <(echo "$installed") || true
+    exit 1
+fi
 # Informational tags are printed for the reader but do not fail the check.
 "$lintian" --fail-on error,warning --display-info "$package"
