@@ -1,5 +1,5 @@
-// The hook that every change of a series calls first: the chart's drawing thread reads the series
-// between changes, and the widget waits for it there.
+// How points are taken away from a series, and the hook that every change of it calls first: the
+// chart's drawing thread reads the series between changes, and the widget waits for it there.
 #include "chart/LineSeries.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,82 @@ TEST(LineSeriesChange, TruncatingPastTheEndChangesNothing)
         series.truncate(count);
         EXPECT_EQ(series.count(), 2u);
         EXPECT_EQ(series.clearCount(), 0u);
+    }
+}
+
+// Points taken away, all (clear()) or all but the first few (truncate()), leave the series that
+// appending only the kept points would have made: the same points, labels, days, ranges and
+// summaries, and points appended afterwards continue from there knowing nothing of the old ones.
+TEST(LineSeriesChange, TakenBackIsAsIfOnlyTheKeptPointsHadBeenAppended)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LineSeries&)> takeAway;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"clear", [](LineSeries& s) { s.clear(); }, 0},
+        {"truncate to nothing", [](LineSeries& s) { s.truncate(0); }, 0},
+        {"truncate to one point", [](LineSeries& s) { s.truncate(1); }, 1},
+        {"truncate to a block's end", [](LineSeries& s) { s.truncate(16); }, 16},
+        {"truncate within a block", [](LineSeries& s) { s.truncate(257); }, 257},
+        {"truncate past a label block", [](LineSeries& s) { s.truncate(4097); }, 4097},
+        {"truncate to every point", [](LineSeries& s) { s.truncate(5000); }, 5000},
+    };
+    // Enough points for three levels of min/max blocks and several label blocks; labels of every
+    // length up to 9, Latin-1 and wide; a day on every third point.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-1000, 1000);
+    std::vector<double> ys(5000);
+    for (double& y : ys)
+        y = value(random);
+    const auto labelOf = [](std::size_t i) { return QString(i % 10, i % 3 ? u'é' : i % 7 ? u'x' : u'ж'); };
+    const auto dayOf = [](std::size_t i) { return i % 3 ? NoDay : DayNumber(i); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineSeries series;
+        LineSeries appended;
+        for (std::size_t i = 0; i < ys.size(); ++i) {
+            series.append(double(i), ys[i], labelOf(i), dayOf(i));
+            if (i < c.kept)
+                appended.append(double(i), ys[i], labelOf(i), dayOf(i));
+        }
+        c.takeAway(series);
+        ASSERT_EQ(series.count(), c.kept);
+        EXPECT_EQ(series.empty(), c.kept == 0);
+        // Truncating to every point takes nothing away.
+        EXPECT_EQ(series.clearCount(), c.kept == ys.size() ? 0u : 1u);
+        EXPECT_EQ(series.xRange(), appended.xRange());
+        EXPECT_EQ(series.yRange(), appended.yRange());
+        EXPECT_TRUE(series.xIsIndex());
+        EXPECT_EQ(series.hasDays(), appended.hasDays());
+        if (c.kept == 0) {
+            EXPECT_EQ(series.xRange(), (AxisRange{0, 0}));
+            EXPECT_EQ(series.yRange(), (AxisRange{0, 0}));
+            EXPECT_FALSE(series.hasDays());
+        }
+        for (std::size_t i = 0; i < c.kept; i += 97) {
+            EXPECT_EQ(series.label(i), appended.label(i));
+            EXPECT_EQ(series.day(i), appended.day(i));
+            EXPECT_EQ(series.yMinMax(i, c.kept), appended.yMinMax(i, c.kept));
+        }
+        // Points appended afterwards: a wide label, an empty one, and a run of ones.
+        for (LineSeries* each : {&series, &appended}) {
+            each->append(double(c.kept), -4000, u"четыре");
+            each->append(double(c.kept + 1), 9000, u"");
+            for (std::size_t i = c.kept + 2; i < c.kept + 40; ++i)
+                each->append(double(i), 1, u"1");
+        }
+        ASSERT_EQ(series.count(), c.kept + 40);
+        EXPECT_EQ(series.label(c.kept), QStringLiteral("четыре"));
+        EXPECT_EQ(series.label(c.kept + 1), QString());
+        EXPECT_EQ(series.yRange(), appended.yRange());
+        EXPECT_EQ(series.yMinMax(0, c.kept + 40), appended.yMinMax(0, c.kept + 40));
+        EXPECT_EQ(series.yMinMax(c.kept + 2, c.kept + 40), std::make_pair(1.0, 1.0));
+        if (c.kept == 0) {
+            EXPECT_EQ(series.yRange(), (AxisRange{-4000, 9000}));
+            EXPECT_EQ(series.yMinMax(0, 40), std::make_pair(-4000.0, 9000.0));
+        }
     }
 }
 
