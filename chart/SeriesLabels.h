@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,9 +30,32 @@ struct SeriesLabels {
         std::size_t bytes;
         bool wide;
     };
-    static KeptText KeepText(QStringView text);
+    // Inline, as they were beside the series' append: they run for every point appended alone.
+    static KeptText KeepText(QStringView text)
+    {
+        const QStringView kept = text.first(std::min(text.size(), static_cast<qsizetype>(MaxLabelLength)));
+        const std::size_t length = static_cast<std::size_t>(kept.size());
+        const bool wide = !IsLatin1(kept);
+        return {kept, wide ? length * sizeof(char16_t) : length, wide};
+    }
     // Writes the label's `kept.bytes` bytes at `into`.
-    static void WriteKeptText(char* into, const KeptText& kept);
+    static void WriteKeptText(char* into, const KeptText& kept)
+    {
+        if (kept.wide) {
+            std::memcpy(into, kept.text.utf16(), kept.bytes);
+            return;
+        }
+        for (std::size_t i = 0; i < kept.bytes; ++i)
+            into[i] = static_cast<char>(kept.text[static_cast<qsizetype>(i)].unicode());
+    }
+    // Whether every character of `text` lies in Latin-1, so that its label takes a byte a character.
+    static bool IsLatin1(QStringView text)
+    {
+        char16_t bits = 0;
+        for (const QChar c : text)
+            bits |= c.unicode();
+        return bits < 0x100;
+    }
 
     // Copies `length` bytes and says whether every one of them lies below 128. Most labels are a
     // few characters: two loads and two stores that may overlap copy and test up to 16 of them,

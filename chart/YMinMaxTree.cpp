@@ -19,37 +19,6 @@ void widen(std::pair<double, double>& into, MinMax block)
 
 }  // namespace
 
-void YMinMaxTree::makeRoomFor(std::size_t index)
-{
-    // The levels that point `index` completes a block of, as add() will walk them.
-    std::size_t levels = 0;
-    for (std::size_t end = index + 1; end % BlockSize == 0; end /= BlockSize)
-        ++levels;
-    if (levels > m_levels.size())
-        m_levels.reserve(levels);
-    for (std::size_t level = 0; level < std::min(levels, m_levels.size()); ++level)
-        m_levels[level].reserveForAppending(1);
-    // A new level starts with one block; its room is made before the level joins the others.
-    while (m_levels.size() < levels) {
-        HugePageArray<MinMax> level;
-        level.reserve(1);
-        m_levels.push_back(std::move(level));
-    }
-}
-
-void YMinMaxTree::add(std::span<const double> ys, std::size_t index)
-{
-    // Each completed block of 16 points is summarised; each level above completes in turn.
-    std::size_t level = 0;
-    std::size_t end = index + 1;  // Points or blocks of the level below, all complete.
-    while (end % BlockSize == 0) {
-        const auto [min, max] = blockSummary(ys, level, end / BlockSize - 1);
-        m_levels[level].push_back({min, max});
-        end = m_levels[level].size();
-        ++level;
-    }
-}
-
 void YMinMaxTree::reserve(std::size_t total)
 {
     // Each level of min/max blocks summarises a sixteenth of the level below.

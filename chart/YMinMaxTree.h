@@ -2,6 +2,7 @@
 
 #include "memory/HugePageArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -21,10 +22,38 @@ public:
     std::pair<double, double> yMinMax(std::span<const double> ys, std::size_t first, std::size_t last) const;
 
     // Makes room for the summaries that point `index` completes, so that add(ys, index) cannot
-    // fail. Throws std::bad_alloc, changing no summary.
-    void makeRoomFor(std::size_t index);
+    // fail. Throws std::bad_alloc, changing no summary. Inline, as add(), because a point appended
+    // alone runs both, and fifteen points in sixteen complete no block.
+    void makeRoomFor(std::size_t index)
+    {
+        // The levels that point `index` completes a block of, as add() will walk them.
+        std::size_t levels = 0;
+        for (std::size_t end = index + 1; end % BlockSize == 0; end /= BlockSize)
+            ++levels;
+        if (levels > m_levels.size())
+            m_levels.reserve(levels);
+        for (std::size_t level = 0; level < std::min(levels, m_levels.size()); ++level)
+            m_levels[level].reserveForAppending(1);
+        // A new level starts with one block; its room is made before the level joins the others.
+        while (m_levels.size() < levels) {
+            HugePageArray<MinMax> level;
+            level.reserve(1);
+            m_levels.push_back(std::move(level));
+        }
+    }
     // Summarises the blocks that point `index`, the last of `ys`, completes.
-    void add(std::span<const double> ys, std::size_t index);
+    void add(std::span<const double> ys, std::size_t index)
+    {
+        // Each completed block of 16 points is summarised; each level above completes in turn.
+        std::size_t level = 0;
+        std::size_t end = index + 1;  // Points or blocks of the level below, all complete.
+        while (end % BlockSize == 0) {
+            const auto [min, max] = blockSummary(ys, level, end / BlockSize - 1);
+            m_levels[level].push_back({min, max});
+            end = m_levels[level].size();
+            ++level;
+        }
+    }
     // Makes room for the summaries of `total` points, as a series that grows to them needs.
     void reserve(std::size_t total);
     // Summarises every block that the first `end` Ys complete and that is not yet summarised.
