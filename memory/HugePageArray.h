@@ -102,9 +102,6 @@ public:
     // Keeps the first `count` elements; the memory stays reserved.
     void truncate(std::size_t count) { m_size = std::min(m_size, count); }
 
-    // Hands back the memory beyond the elements held.
-    void shrinkToFit() { m_buffer.resize(m_size * sizeof(T)); }
-
 private:
     HugePageBuffer m_buffer;
     std::size_t m_size = 0;

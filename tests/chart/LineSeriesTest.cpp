@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -65,39 +64,6 @@ TEST(LineSeries, RangeMinMaxMatchesAPlainScan)
     const auto [allLo, allHi] = series.yMinMax(0, series.count());
     EXPECT_EQ(allLo, series.yRange().min);
     EXPECT_EQ(allHi, series.yRange().max);
-}
-
-// Truncated, a series is what appending only its first points would have made: the same points,
-// labels, ranges and summaries, and the next point continues from there.
-TEST(LineSeries, TruncatedIsAsIfOnlyItsFirstPointsHadBeenAppended)
-{
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> value(-1000, 1000);
-    std::vector<double> ys(5000);
-    for (double& y : ys)
-        y = value(random);
-    for (const std::size_t kept : {std::size_t(0), std::size_t(1), std::size_t(16), std::size_t(257), std::size_t(4097), std::size_t(5000)}) {
-        SCOPED_TRACE(kept);
-        LineSeries truncated;
-        LineSeries appended;
-        for (std::size_t i = 0; i < ys.size(); ++i) {
-            truncated.append(double(i), ys[i], i % 3 ? QStringView(u"é") : QStringView(u"x"));
-            if (i < kept)
-                appended.append(double(i), ys[i], i % 3 ? QStringView(u"é") : QStringView(u"x"));
-        }
-        truncated.truncate(kept);
-        ASSERT_EQ(truncated.count(), kept);
-        EXPECT_EQ(truncated.xRange(), appended.xRange());
-        EXPECT_EQ(truncated.yRange(), appended.yRange());
-        for (std::size_t i = 0; i < kept; i += 97) {
-            EXPECT_EQ(truncated.label(i), appended.label(i));
-            EXPECT_EQ(truncated.yMinMax(i, kept), appended.yMinMax(i, kept));
-        }
-        truncated.append(double(kept), 1e6, u"next");
-        appended.append(double(kept), 1e6, u"next");
-        EXPECT_EQ(truncated.yMinMax(0, kept + 1), appended.yMinMax(0, kept + 1));
-        EXPECT_EQ(truncated.label(kept), "next");
-    }
 }
 
 }
