@@ -6,6 +6,23 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtMath>
 
+namespace {
+
+// ThreadSanitizer does not see the order that Qt's thread pool and futures give, whose locks are
+// Qt's own: in a build with it, the hand-over of a picture to the drawing thread and back is told
+// to it here, so that what it still reports is a real race. Elsewhere these do nothing.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void HandOver(void* address) { __tsan_release(address); }
+void TakeOver(void* address) { __tsan_acquire(address); }
+#else
+void HandOver(void*) {}
+void TakeOver(void*) {}
+#endif
+
+}
+
 ScreenPicture::ScreenPicture(QWidget& canvas)
     : m_canvas(canvas)
 {
@@ -79,7 +96,9 @@ bool ScreenPicture::startDrawing(const PictureState& state, const ChartLayout& l
     const std::uint64_t serial = ++m_drawSerial;
     // This thread leaves m_drawnLayout and m_drawnState alone until the drawing is done; the points
     // are the series' own, which no change touches until then (waitForDrawing() runs before any).
+    HandOver(this);
     m_drawing = QtConcurrent::run(&m_pool, [this, serial] {
+        TakeOver(this);
         QElapsedTimer drawing;
         drawing.start();
         try {
@@ -91,6 +110,7 @@ bool ScreenPicture::startDrawing(const PictureState& state, const ChartLayout& l
             m_drawnFailed = true;
         }
         m_drawnMs = drawing.elapsed();
+        HandOver(this);
         QMetaObject::invokeMethod(this, [this, serial] { drawingFinished(serial); }, Qt::QueuedConnection);
     });
     return true;
@@ -114,6 +134,7 @@ void ScreenPicture::waitForDrawing()
 
 void ScreenPicture::take()
 {
+    TakeOver(this);
     m_drawInFlight = false;
     if (!m_drawnWanted)
         return;
