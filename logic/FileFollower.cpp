@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 
@@ -29,7 +30,7 @@ ReducedFile ReduceBytes(std::string_view bytes, char decimalSeparator)
     return ReduceText(std::move(text), bytes.size(), decimalSeparator, LineDays::Read);
 }
 
-std::string ReadBytes(const StatisticsFile& file, std::uint64_t from, std::uint64_t to, std::uint64_t& counted)
+std::string ReadBytes(const StatisticsFile::Version& file, std::uint64_t from, std::uint64_t to, std::uint64_t& counted)
 {
     std::string bytes(static_cast<std::size_t>(to - from), '\0');
     file.readAt(bytes.data(), bytes.size(), static_cast<std::size_t>(from));
@@ -39,48 +40,60 @@ std::string ReadBytes(const StatisticsFile& file, std::uint64_t from, std::uint6
 
 }  // namespace
 
-FileFollower::FileFollower(std::filesystem::path file, char decimalSeparator)
+FileFollower::FileFollower(std::filesystem::path file, char decimalSeparator, const ReadingSystemCalls& calls)
     : m_file(std::move(file))
     , m_decimalSeparator(decimalSeparator)
+    , m_calls(calls)
 {
 }
 
 FileFollower::Update FileFollower::readAgain()
 {
-    const StatisticsFile file(m_file);
+    const StatisticsFile file(m_file, m_calls);
+    // The load, and what the file holds after the load's text, are taken from one version of it.
+    struct Reading {
+        ReducedFile lines;
+        Taken taken;
+        std::uint64_t bytesRead = 0;
+    };
+    Reading reading = file.read([&](const StatisticsFile::Version& version) {
+        Reading read;
+        read.lines = LoadReducedFile(version, m_decimalSeparator, 0, LineDays::Read);
+        read.bytesRead = version.size();
+        Taken& taken = read.taken;
+        taken.identity = file.identity();
+        taken.times = version.times();
+        taken.seen = version.size();
+        const std::size_t textEnd = read.lines.lines.text().size();
+        if (textEnd < version.size()) {
+            char next = 0;
+            version.readAt(&next, 1, textEnd);
+            if (next == '\0')
+                taken.ended = true;
+            else
+                taken.tail = ReadBytes(version, textEnd, version.size(), read.bytesRead);  // The line a writer is in the middle of.
+        }
+        const std::size_t compared = std::min<std::size_t>(ComparedBytes, version.size());
+        taken.lastBytes = ReadBytes(version, version.size() - compared, version.size(), read.bytesRead);
+        if (textEnd == version.size() && textEnd > 0 && !taken.ended) {
+            const char last = taken.lastBytes.back();
+            taken.tailTaken = !IsLineBreak(last);
+            taken.afterCr = last == '\r';
+        } else if (!taken.tail.empty() && textEnd > 0) {
+            char last = 0;
+            version.readAt(&last, 1, textEnd - 1);
+            taken.afterCr = last == '\r';
+        }
+        return read;
+    });
     Update update;
     update.change = Change::ReadAgain;
-    update.lines = LoadReducedFile(file, m_decimalSeparator, 0, LineDays::Read);
+    update.lines = std::move(reading.lines);
     update.outcome = FinishLoad(update.lines.lines, update.lines.figures, m_decimalSeparator);
-    m_bytesRead += file.size();
-
-    // Where the load's text ended in the file, and what it left after that.
-    Taken taken;
-    taken.identity = file.identity();
-    taken.seen = file.size();
-    const std::size_t textEnd = update.lines.lines.text().size();
-    if (textEnd < file.size()) {
-        char next = 0;
-        file.readAt(&next, 1, textEnd);
-        if (next == '\0')
-            taken.ended = true;
-        else
-            taken.tail = ReadBytes(file, textEnd, file.size(), m_bytesRead);  // The line a writer is in the middle of.
-    }
-    const std::size_t compared = std::min<std::size_t>(ComparedBytes, file.size());
-    taken.lastBytes = ReadBytes(file, file.size() - compared, file.size(), m_bytesRead);
-    if (textEnd == file.size() && textEnd > 0 && !taken.ended) {
-        const char last = taken.lastBytes.back();
-        taken.tailTaken = !IsLineBreak(last);
-        taken.afterCr = last == '\r';
-    } else if (!taken.tail.empty() && textEnd > 0) {
-        char last = 0;
-        file.readAt(&last, 1, textEnd - 1);
-        taken.afterCr = last == '\r';
-    }
-    taken.runningTotal = update.outcome.summary.Total;
-    taken.days = static_cast<std::size_t>(update.outcome.summary.Days);
-    m_taken = std::move(taken);
+    m_bytesRead += reading.bytesRead;
+    reading.taken.runningTotal = update.outcome.summary.Total;
+    reading.taken.days = static_cast<std::size_t>(update.outcome.summary.Days);
+    m_taken = std::move(reading.taken);
     m_readAgainWhenFilled = false;
     m_failed.reset();
     m_failedText.clear();
@@ -97,8 +110,8 @@ FileFollower::Update FileFollower::poll(bool quiet)
     }
     const Stamp stamp{{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
                       static_cast<std::uint64_t>(status.st_size),
-                      std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-                      std::int64_t(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
+                      {std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+                       std::int64_t(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec}};
     if (m_failed && *m_failed == stamp)
         return {};
     try {
@@ -109,6 +122,9 @@ FileFollower::Update FileFollower::poll(bool quiet)
         }
         WorkingLines::checkCapacity(stamp.size);
         if (!m_taken || m_readAgainWhenFilled || stamp.identity != m_taken->identity || stamp.size < m_taken->seen)
+            return readAgain();
+        // Written to without growing: not an append, so the file is read again, as when it shrank.
+        if (stamp.size == m_taken->seen && stamp.times != m_taken->times)
             return readAgain();
         if (m_taken->ended)
             return {};
@@ -145,16 +161,28 @@ FileFollower::Update FileFollower::appendNewBytes(const Taken& before, bool quie
     // A line taken before its end has grown: only a fresh load gives it whole.
     if (before.tailTaken)
         return readAgain();
-    const StatisticsFile file(m_file);
-    if (file.identity() != before.identity || file.size() < before.seen)
+    const StatisticsFile file(m_file, m_calls);
+    if (file.identity() != before.identity)
         return readAgain();
+    // The new bytes, and the last ones before them, from one version of the file.
+    struct Reading {
+        std::string bytes;
+        std::uint64_t size = 0;
+        StatisticsFile::Times times;
+    };
     const std::uint64_t from = before.seen - before.lastBytes.size();
-    std::string bytes = ReadBytes(file, from, file.size(), m_bytesRead);
-    if (bytes.compare(0, before.lastBytes.size(), before.lastBytes) != 0)
+    const std::optional<Reading> reading = file.read([&](const StatisticsFile::Version& version) -> std::optional<Reading> {
+        if (version.size() < before.seen)
+            return std::nullopt;
+        return Reading{ReadBytes(version, from, version.size(), m_bytesRead), version.size(), version.times()};
+    });
+    if (!reading || reading->bytes.compare(0, before.lastBytes.size(), before.lastBytes) != 0)
         return readAgain();
+    const std::string& bytes = reading->bytes;
 
     Taken taken = before;
-    taken.seen = file.size();
+    taken.seen = reading->size;
+    taken.times = reading->times;
     taken.lastBytes = bytes.substr(bytes.size() - std::min(ComparedBytes, bytes.size()));
     std::string text = std::move(taken.tail);
     std::string_view added = std::string_view(bytes).substr(before.lastBytes.size());

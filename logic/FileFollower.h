@@ -14,8 +14,9 @@
 // Only the new bytes are read; the lines taken so far are counted on from their running total.
 // A line is taken once its line break has arrived; an unfinished last line waits until the file
 // has been quiet for a while (the caller says when), and is then taken as a load takes it. A file
-// that became shorter or that another file took the name of is read again from the start; a
-// missing or emptied file changes nothing until it has lines again.
+// that became shorter, that was written to without growing (a rewrite in place), or that another
+// file took the name of is read again from the start; a missing or emptied file changes nothing
+// until it has lines again. Every reading is of one version of the file (StatisticsFile::read()).
 class FileFollower {
 public:
     enum class Change {
@@ -30,7 +31,7 @@ public:
         LoadOutcome outcome;
     };
 
-    FileFollower(std::filesystem::path file, char decimalSeparator);
+    FileFollower(std::filesystem::path file, char decimalSeparator, const ReadingSystemCalls& calls = SystemReadingCalls());
 
     const std::filesystem::path& file() const { return m_file; }
 
@@ -53,15 +54,15 @@ private:
     struct Stamp {
         StatisticsFile::Identity identity;
         std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        std::int64_t changedNs = 0;
+        StatisticsFile::Times times;
         bool operator==(const Stamp&) const = default;
     };
     // What has been taken in of the file.
     struct Taken {
         StatisticsFile::Identity identity;
-        // The bytes looked at: the file's size when it was last read.
+        // The bytes looked at: the file's size when it was last read, and its times then.
         std::uint64_t seen = 0;
+        StatisticsFile::Times times;
         // The bytes after the last line break, up to `seen`: a line still being written.
         std::string tail;
         // Whether the tail has been taken as a line (a load or a quiet period took it).
@@ -83,6 +84,7 @@ private:
 
     std::filesystem::path m_file;
     char m_decimalSeparator;
+    const ReadingSystemCalls& m_calls;
     std::optional<Taken> m_taken;
     // The file needs reading from the start when it next has bytes (it became shorter or empty).
     bool m_readAgainWhenFilled = false;

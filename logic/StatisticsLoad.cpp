@@ -206,29 +206,48 @@ ReducedFile JoinChunks(HugePageBuffer text, std::size_t textSize, std::vector<Ch
     return result;
 }
 
-template<typename KeepLine>
-ReducedFile LoadKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days,
-                          const KeepLine& keep)
+// The file's text as one reading took it, cut into chunks: up to `limit`.
+struct ReadText {
+    HugePageBuffer buffer;
+    std::vector<Chunk> chunks;
+    std::size_t limit = 0;
+};
+
+ReadText ReadChunks(const StatisticsFile::Version& version, std::size_t chunkBytes)
 {
     // Each chunk's bytes are read by the thread that reads them first, so the kernel clears the
     // fresh pages on every core.
-    HugePageBuffer textBuffer(file.size());
-    char* const text = static_cast<char*>(textBuffer.data());
-    std::vector<Chunk> chunks = ChunksOf(file.size(), chunkBytes);
-    ForEachChunk(chunks, [&](Chunk& chunk) {
-        file.readAt(text + chunk.readFrom, chunk.readTo - chunk.readFrom, chunk.readFrom);
+    ReadText read{HugePageBuffer(version.size()), ChunksOf(version.size(), chunkBytes), version.size()};
+    char* const text = static_cast<char*>(read.buffer.data());
+    ForEachChunk(read.chunks, [&](Chunk& chunk) {
+        version.readAt(text + chunk.readFrom, chunk.readTo - chunk.readFrom, chunk.readFrom);
         chunk.firstNul = TextEnd(text + chunk.readFrom, text + chunk.readTo);
     });
     // A file that a writer is appending to is read as it stood when opened, but for the line the
     // writer was in the middle of. A NUL ends the text before that line anyway.
-    const char* limit = text + file.size();
-    const bool nulInText = std::any_of(chunks.begin(), chunks.end(),
+    const bool nulInText = std::any_of(read.chunks.begin(), read.chunks.end(),
                                        [&](const Chunk& chunk) { return chunk.firstNul != text + chunk.readTo; });
-    if (!nulInText && file.grewSinceOpened())
-        limit = AfterLastLineBreak(text, limit);
-    const char* const end = ShareOutLines(text, chunks, limit);
-    ForEachChunk(chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator, days, keep); });
-    return JoinChunks(std::move(textBuffer), static_cast<std::size_t>(end - text), chunks, days);
+    if (!nulInText && version.grew())
+        read.limit = static_cast<std::size_t>(AfterLastLineBreak(text, text + version.size()) - text);
+    return read;
+}
+
+template<typename KeepLine>
+ReducedFile ReduceReadText(ReadText read, char decimalSeparator, LineDays days, const KeepLine& keep)
+{
+    char* const text = static_cast<char*>(read.buffer.data());
+    const char* const end = ShareOutLines(text, read.chunks, text + read.limit);
+    ForEachChunk(read.chunks, [&](Chunk& chunk) { ReduceLines(text, chunk, decimalSeparator, days, keep); });
+    return JoinChunks(std::move(read.buffer), static_cast<std::size_t>(end - text), read.chunks, days);
+}
+
+// The lines are reduced once the reading has been found to be of one version of the file.
+template<typename KeepLine>
+ReducedFile LoadKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days,
+                          const KeepLine& keep)
+{
+    ReadText read = file.read([&](const StatisticsFile::Version& version) { return ReadChunks(version, chunkBytes); });
+    return ReduceReadText(std::move(read), decimalSeparator, days, keep);
 }
 
 }  // namespace
@@ -242,6 +261,12 @@ ReducedFile LoadReducedFile(const std::filesystem::path& path, char decimalSepar
 ReducedFile LoadReducedFile(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes, LineDays days)
 {
     return LoadKeptLines(file, decimalSeparator, chunkBytes, days, EveryLine{});
+}
+
+ReducedFile LoadReducedFile(const StatisticsFile::Version& version, char decimalSeparator, std::size_t chunkBytes,
+                            LineDays days)
+{
+    return ReduceReadText(ReadChunks(version, chunkBytes), decimalSeparator, days, EveryLine{});
 }
 
 ReducedFile LoadReducedFileWithin(const std::filesystem::path& path, DayRange days, char decimalSeparator,
@@ -366,7 +391,7 @@ struct SummaryPiece {
 };
 
 template<typename KeepLine>
-void SummarisePiece(const StatisticsFile& file, SummaryPiece& piece, bool first, std::size_t windowBytes,
+void SummarisePiece(const StatisticsFile::Version& version, SummaryPiece& piece, bool first, std::size_t windowBytes,
                     char decimalSeparator, const KeepLine& keep)
 {
     constexpr std::size_t Batch = 512;
@@ -394,12 +419,12 @@ void SummarisePiece(const StatisticsFile& file, SummaryPiece& piece, bool first,
     };
     WindowedLines<decltype(onLine)> lines(onLine, !first, piece.lastLineStart);
 
-    const std::size_t window = std::max<std::size_t>(1, std::min(windowBytes, file.size() - piece.readFrom));
+    const std::size_t window = std::max<std::size_t>(1, std::min(windowBytes, version.size() - piece.readFrom));
     const std::unique_ptr<char[]> buffer(new char[window]);
     bool atLimit = false;
-    for (std::size_t offset = piece.readFrom; offset < file.size() && !piece.endedAtNul && !atLimit;) {
-        const std::size_t size = std::min(window, file.size() - offset);
-        file.readAt(buffer.get(), size, offset);
+    for (std::size_t offset = piece.readFrom; offset < version.size() && !piece.endedAtNul && !atLimit;) {
+        const std::size_t size = std::min(window, version.size() - offset);
+        version.readAt(buffer.get(), size, offset);
         char* const end = const_cast<char*>(TextEnd(buffer.get(), buffer.get() + size));
         // A window may reach past the piece's last line: a NUL there ends a later piece's text.
         atLimit = !lines.take(buffer.get(), end, offset);
@@ -408,23 +433,34 @@ void SummarisePiece(const StatisticsFile& file, SummaryPiece& piece, bool first,
     }
     // A file that a writer is appending to is read as it stood when opened, but for the line the
     // writer was in the middle of. A NUL ends the text before that line anyway.
-    if (!lines.inLine() || piece.endedAtNul || !file.grewSinceOpened())
+    if (!lines.inLine() || piece.endedAtNul || !version.grew())
         lines.end();
     flush();
+}
+
+// The pieces of a file summarised in windows, where one reading of it took them.
+template<typename KeepLine>
+std::vector<SummaryPiece> SummarisePieces(const StatisticsFile::Version& version, char decimalSeparator,
+                                          std::size_t windowBytes, std::size_t chunkBytes, const KeepLine& keep)
+{
+    const std::vector<Chunk> chunks = ChunksOf(version.size(), chunkBytes);
+    std::vector<SummaryPiece> pieces(chunks.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].readFrom = chunks[i].readFrom;
+        pieces[i].lastLineStart = i + 1 < chunks.size() ? chunks[i + 1].readFrom : version.size();
+    }
+    ForEachChunk(pieces, [&](SummaryPiece& piece) {
+        SummarisePiece(version, piece, &piece == &pieces.front(), windowBytes, decimalSeparator, keep);
+    });
+    return pieces;
 }
 
 template<typename KeepLine>
 LoadOutcome SummariseKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t windowBytes,
                                std::size_t chunkBytes, const KeepLine& keep)
 {
-    const std::vector<Chunk> chunks = ChunksOf(file.size(), chunkBytes);
-    std::vector<SummaryPiece> pieces(chunks.size());
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        pieces[i].readFrom = chunks[i].readFrom;
-        pieces[i].lastLineStart = i + 1 < chunks.size() ? chunks[i + 1].readFrom : file.size();
-    }
-    ForEachChunk(pieces, [&](SummaryPiece& piece) {
-        SummarisePiece(file, piece, &piece == &pieces.front(), windowBytes, decimalSeparator, keep);
+    const std::vector<SummaryPiece> pieces = file.read([&](const StatisticsFile::Version& version) {
+        return SummarisePieces(version, decimalSeparator, windowBytes, chunkBytes, keep);
     });
     double total = pieces.front().total;
     std::size_t lines = pieces.front().lines;

@@ -2,6 +2,7 @@
 
 #include "logic/DayOfLine.h"
 #include "logic/EarningsSummary.h"
+#include "logic/StatisticsFile.h"
 #include "logic/WorkingLines.h"
 #include "memory/HugePageArray.h"
 #include "memory/LargeSizes.h"
@@ -12,7 +13,6 @@
 #include <optional>
 #include <span>
 
-class StatisticsFile;
 
 // A statistics file read whole: every line reduced to its figure text by the record rule, the
 // blank ones left out (after the record rule a line is blank exactly when it is empty), and every
@@ -32,8 +32,9 @@ struct ReducedFile {
 };
 
 // The one load of a statistics file, for the window and the command line alike. Opens the file as
-// StatisticsFile does (the same errors), reads it as it stood when opened (when a writer appended
-// to it meanwhile, without the line it was in the middle of), splits it into lines, applies the
+// StatisticsFile does (the same errors), reads one version of it (StatisticsFile::read()) as it stood
+// when the reading began (when a writer appended to it meanwhile, without the line it was in the
+// middle of), splits it into lines, applies the
 // record rule and reads every figure. A large file is cut into chunks of about `chunkBytes` (0: one
 // chunk per processor, none under ThreadedLoadChunkBytes of memory/LargeSizes.h), read and reduced
 // on as many threads as there are processors; the result is the same byte for byte whatever the
@@ -42,8 +43,12 @@ struct ReducedFile {
 enum class LineDays { Skip, Read };
 ReducedFile LoadReducedFile(const std::filesystem::path& file, char decimalSeparator, std::size_t chunkBytes = 0,
                             LineDays days = LineDays::Skip);
-// The same for a file opened already: it is read as it stands now, up to its size when opened.
+// The same for a file opened already: one version of it as it stands now.
 ReducedFile LoadReducedFile(const StatisticsFile& file, char decimalSeparator, std::size_t chunkBytes = 0,
+                            LineDays days = LineDays::Skip);
+// The same within a reading of the file that its caller has begun, for a caller that reads more of
+// the same version.
+ReducedFile LoadReducedFile(const StatisticsFile::Version& version, char decimalSeparator, std::size_t chunkBytes = 0,
                             LineDays days = LineDays::Skip);
 
 // The load of the lines whose day (DayOfLine()) lies in `days`, exactly as LoadReducedFile() loads a
@@ -68,12 +73,12 @@ LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figure
 // `days`, for LoadReducedFileWithin()), for a caller that shows only the summary: the file is read
 // in windows of `windowBytes` into one buffer a thread, and its lines are not kept. A large file is
 // cut into chunks as LoadReducedFile() cuts it, each summarised on a thread of its own. The same
-// errors, the same reading of a file that grows or shrinks meanwhile.
+// errors, the same reading of one version of a file that a writer changes meanwhile.
 LoadOutcome SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator,
                                     std::optional<DayRange> days = std::nullopt,
                                     std::size_t windowBytes = SummaryWindowBytes, std::size_t chunkBytes = 0);
 
-// The same for a file opened already: it is read as it stands now, up to its size when opened.
+// The same for a file opened already: one version of it as it stands now.
 LoadOutcome SummariseStatisticsFile(const StatisticsFile& file, char decimalSeparator,
                                     std::optional<DayRange> days = std::nullopt,
                                     std::size_t windowBytes = SummaryWindowBytes, std::size_t chunkBytes = 0);

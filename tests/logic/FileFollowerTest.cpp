@@ -117,6 +117,8 @@ TEST(FileFollower, EveryWriterScriptEndsAsAFreshLoadOfTheFinalFile)
          {[](const auto& file) { Replace(file, ""); }, append("05.03 $12345678901234567890 5\n")}},
         {"truncated_then_written_past_the_old_size",
          {[](const auto& file) { Replace(file, std::string(FirstLines) + "06.03 $12345678901234567890 6\n"); }}},
+        {"rewritten_in_place_at_the_same_size",
+         {[](const auto& file) { Replace(file, "01.03 $12345678901234567890 99.5\r\n02.03 $12345678901234567890 77\r\n"); }}},
         {"replaced_by_rename",
          {[](const auto& file) {
              const auto saved = file.parent_path() / "saved.tmp";

@@ -33,9 +33,11 @@ std::string LoadError(const std::filesystem::path& file, const std::function<voi
     try {
         const StatisticsFile opened(file);
         changeFile();
-        std::string bytes(opened.size(), '\0');
-        opened.readAt(bytes.data(), bytes.size(), 0);
-        return "(read) " + bytes + (opened.grewSinceOpened() ? " (grew)" : "");
+        return opened.read([](const StatisticsFile::Version& version) {
+            std::string bytes(version.size(), '\0');
+            version.readAt(bytes.data(), bytes.size(), 0);
+            return "(read) " + bytes + (version.grew() ? " (grew)" : "");
+        });
     } catch (const StatisticsError& e) {
         return e.what();
     }
@@ -92,7 +94,7 @@ TEST_F(StatisticsFileTest, RefusesAFileLargerThanTheLineStoreBeforeReadingIt)
     EXPECT_EQ(LoadError(file), "Text exceeds memo capacity");
 }
 
-TEST_F(StatisticsFileTest, AFileIsReadAsItStoodWhenOpenedButOneThatShrankIsRefused)
+TEST_F(StatisticsFileTest, AFileIsReadAsItStoodWhenOpenedButOneThatShrankIsReadAgain)
 {
     struct Case {
         const char* name;
@@ -101,7 +103,7 @@ TEST_F(StatisticsFileTest, AFileIsReadAsItStoodWhenOpenedButOneThatShrankIsRefus
     };
     const Case cases[] = {
         {"unchanged_is_read_whole", 10, "(read) 0123456789"},
-        {"shrunken", 4, "The file became shorter while it was being read"},
+        {"shrunken_is_read_again_as_it_now_stands", 4, "(read) 0123"},
         {"grown_is_read_up_to_its_size_when_opened", 11, "(read) 0123456789 (grew)"},
     };
     for (const Case& c : cases) {

@@ -301,16 +301,20 @@ TEST(WholeLoad, AFileThatGrowsWhileLoadedIsLoadedAsItStoodButForAnUnfinishedLine
     }
 }
 
-// A file that became shorter while it was loaded keeps its error: what was read is no longer there.
-TEST(WholeLoad, AFileThatShrinksWhileLoadedIsRefused)
+// A file that became shorter while it was loaded is read again as it now stands: what was read of
+// it is no longer there.
+TEST(WholeLoad, AFileThatShrinksWhileLoadedIsReadAgainAsItNowStands)
 {
     TemporaryDirectory directory;
-    const auto path = directory.write("shrinking.txt", "1\n2\n3\n");
+    const std::string line = "01.03.2026 $ earned on this day: 1\n";
+    const auto path = directory.write("shrinking.txt", line + line + line);
     const StatisticsFile file(path);
-    std::filesystem::resize_file(path, 2);
-    EXPECT_THROW(LoadReducedFile(file, '.'), StatisticsError);
-    EXPECT_THROW(SummariseStatisticsFile(file, '.'), StatisticsError);
-    EXPECT_THROW(SummariseStatisticsFile(file, '.', std::nullopt, 2, 1), StatisticsError);
+    std::filesystem::resize_file(path, line.size());
+    const ReducedFile reduced = LoadReducedFile(file, '.');
+    ASSERT_EQ(reduced.lines.count(), 1u);
+    EXPECT_EQ(reduced.lines.line(0), "1");
+    EXPECT_EQ(SummariseStatisticsFile(file, '.').summary.Total, 1.0);
+    EXPECT_EQ(SummariseStatisticsFile(file, '.', std::nullopt, 2, 1).summary.Total, 1.0);
 }
 
 // The record rule leaves each line its figure text, whose figure is read and kept with it; a line

@@ -10,13 +10,15 @@
 WorkingLines LoadWorkingLines(const std::filesystem::path& path)
 {
     const StatisticsFile file(path);
-    HugePageBuffer text(file.size());
-    char* const bytes = static_cast<char*>(text.data());
-    file.readAt(bytes, file.size(), 0);
-    std::size_t size = file.size();
-    if (TextEnd(bytes, bytes + size) == bytes + size && file.grewSinceOpened())
-        size = static_cast<std::size_t>(AfterLastLineBreak(bytes, bytes + size) - bytes);
-    return WorkingLines::fromText(std::move(text), size);
+    return file.read([](const StatisticsFile::Version& version) {
+        HugePageBuffer text(version.size());
+        char* const bytes = static_cast<char*>(text.data());
+        version.readAt(bytes, version.size(), 0);
+        std::size_t size = version.size();
+        if (TextEnd(bytes, bytes + size) == bytes + size && version.grew())
+            size = static_cast<std::size_t>(AfterLastLineBreak(bytes, bytes + size) - bytes);
+        return WorkingLines::fromText(std::move(text), size);
+    });
 }
 
 std::string ReduceRecordLine(std::string_view line, char decimalSeparator)
