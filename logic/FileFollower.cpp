@@ -30,10 +30,10 @@ ReducedFile ReduceBytes(std::string_view bytes, char decimalSeparator)
     return ReduceText(std::move(text), bytes.size(), decimalSeparator, LineDays::Read);
 }
 
-std::string ReadBytes(const StatisticsFile::Version& file, std::uint64_t from, std::uint64_t to, std::uint64_t& counted)
+std::string ReadBytes(const StatisticsFile::Version& version, std::uint64_t from, std::uint64_t to, std::uint64_t& counted)
 {
     std::string bytes(static_cast<std::size_t>(to - from), '\0');
-    file.readAt(bytes.data(), bytes.size(), static_cast<std::size_t>(from));
+    version.readAt(bytes.data(), bytes.size(), static_cast<std::size_t>(from));
     counted += bytes.size();
     return bytes;
 }
