@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -47,21 +50,61 @@ void CheckReplaceable(const struct stat& existing, std::span<const FileIdentity>
         throw OutputError(OutputError::Reason::IsProtected, 0, out);
 }
 
-// The name a write to `out` lands on, links followed one by one as the shell's ">" follows them:
-// a link that leads nowhere gets the file it names created. A loop fails with ELOOP.
-std::filesystem::path FollowLinks(const std::filesystem::path& out)
+// The descriptor `path` names, where it is one of this program's own: an entry of the folder in
+// which the kernel lists them (/proc/self/fd, /dev/fd and /proc/thread-self/fd lead there).
+std::optional<int> OwnDescriptorNamed(const std::filesystem::path& path)
+{
+    // The kernel names descriptors by their numbers alone, without leading zeros.
+    const std::string name = path.filename().string();
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0')
+        || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (!path.has_parent_path())
+        return std::nullopt;
+    char resolved[PATH_MAX];
+    if (::realpath(path.parent_path().c_str(), resolved) == nullptr)
+        return std::nullopt;
+    const std::string_view folder(resolved);
+    const std::string process = "/proc/" + std::to_string(::getpid());
+    if (!folder.starts_with(process) || !folder.ends_with("/fd"))
+        return std::nullopt;
+    // The process's own list, or the one of any of its threads, which share it.
+    std::string_view between = folder.substr(process.size(), folder.size() - process.size() - 3);
+    if (!between.empty()) {
+        if (!between.starts_with("/task/"))
+            return std::nullopt;
+        between.remove_prefix(6);
+        if (between.empty() || !std::all_of(between.begin(), between.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+    }
+    return std::stoi(name);
+}
+
+// Where a write to `out` lands: the name it reaches with links followed one by one as the shell's
+// ">" follows them (a link that leads nowhere gets the file it names created), or one of the
+// program's own descriptors. A descriptor is taken for what it is, never for the text of its
+// link, which names a file that may be deleted ("log.bin (deleted)"), a pipe ("pipe:[...]"), or a
+// file the descriptor no longer shares a name with. A loop fails with ELOOP.
+struct Destination {
+    std::filesystem::path name;
+    std::optional<int> descriptor;
+};
+
+Destination FollowLinks(const std::filesystem::path& out)
 {
     std::filesystem::path path = out;
     for (int followed = 0;; ++followed) {
+        if (const std::optional<int> descriptor = OwnDescriptorNamed(path))
+            return {path, descriptor};
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
             // Nothing of that name yet: the file is created. Any other failure is the answer.
             if (errno == ENOENT)
-                return path;
+                return {path, std::nullopt};
             Fail(out, errno);
         }
         if (!S_ISLNK(status.st_mode))
-            return path;
+            return {path, std::nullopt};
         if (followed == MaxLinksFollowed)
             Fail(out, ELOOP);
         std::error_code error;
@@ -72,12 +115,28 @@ std::filesystem::path FollowLinks(const std::filesystem::path& out)
     }
 }
 
+// One of the program's own descriptors as the target: written through where it is a regular file
+// open for writing, and judged as any target is otherwise.
+void CheckDescriptor(int descriptor, std::span<const FileIdentity> protectedFiles, const std::filesystem::path& out)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        Fail(out, errno);
+    CheckReplaceable(status, protectedFiles, out);
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0)
+        Fail(out, errno);
+    // Open only for reading: the write would fail so, and is not tried.
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        Fail(out, EBADF);
+}
+
 // The target's folder, open, and the file's name in it.
 class TargetFolder {
 public:
-    explicit TargetFolder(const std::filesystem::path& out)
+    // `target` is the name `out` leads to.
+    TargetFolder(const std::filesystem::path& target, const std::filesystem::path& out)
     {
-        const std::filesystem::path target = FollowLinks(out);
         m_name = target.filename().string();
         if (m_name.empty() || m_name == "." || m_name == "..")
             Fail(out, EISDIR);
@@ -348,7 +407,12 @@ std::optional<FileIdentity> IdentityOfFile(const std::filesystem::path& file)
 
 bool CheckOutputTarget(const std::filesystem::path& out, std::span<const FileIdentity> protectedFiles)
 {
-    const TargetFolder folder(out);
+    const Destination destination = FollowLinks(out);
+    if (destination.descriptor) {
+        CheckDescriptor(*destination.descriptor, protectedFiles, out);
+        return true;
+    }
+    const TargetFolder folder(destination.name, out);
     return folder.existing(protectedFiles, out, true).has_value();
 }
 
@@ -370,7 +434,18 @@ void WriteOutputFile(const std::filesystem::path& out, std::string_view bytes,
 {
     const SignalsDuringWrite signals;
     // Looked at now, not when the run began: whatever the name leads to by now is what counts.
-    const TargetFolder folder(out);
+    const Destination destination = FollowLinks(out);
+    if (destination.descriptor) {
+        // Written into, at the descriptor's offset, as the shell writes into what its ">" or ">>"
+        // opened: what is there before and what is written after stay. The file has no name of
+        // its own to replace (it may have none left, or share it with others), so this is not
+        // the safe replace: the picture appears as it is written.
+        CheckDescriptor(*destination.descriptor, protectedFiles, out);
+        if (!WriteAll(calls.write, *destination.descriptor, bytes))
+            Fail(out, errno);
+        return;
+    }
+    const TargetFolder folder(destination.name, out);
     const std::optional<struct stat> existing = folder.existing(protectedFiles, out, true);
 
     TemporaryFile temporary(folder, calls, out);

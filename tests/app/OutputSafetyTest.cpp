@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -52,6 +53,10 @@ struct RunOptions {
     // Standard output opened with these flags on this file instead of a fresh file of the test's.
     std::string standardOutput{};
     int standardOutputFlags = O_WRONLY;
+    // Standard output as this open descriptor of the test's (a pipe, a file already written to).
+    int standardOutputDescriptor = -1;
+    // Standard streams (0, 1, 2) closed, as the shell's ">&-" closes them.
+    std::vector<int> closedStreams{};
     // Resource limits (RLIMIT_FSIZE, RLIMIT_AS) and their values.
     std::vector<std::pair<int, rlim_t>> limits{};
     // The user and group to run as, if not the test's own.
@@ -109,7 +114,8 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
     const int outFlags = options.standardOutput.empty() ? O_WRONLY | O_CREAT | O_TRUNC : options.standardOutputFlags;
     const std::string errFile = (streams.path() / "err").string();
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open(outFile.c_str(), outFlags | O_CLOEXEC, 0600);
+    const int out = options.standardOutputDescriptor >= 0 ? ::fcntl(options.standardOutputDescriptor, F_DUPFD_CLOEXEC, 3)
+                                                          : ::open(outFile.c_str(), outFlags | O_CLOEXEC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (options.user) {
         ::fchown(err, options.user->first, options.user->second);
@@ -121,6 +127,8 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
         if (::chdir(directory.c_str()) != 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0
             || ::dup2(err, STDERR_FILENO) < 0)
             ::_exit(126);
+        for (const int stream : options.closedStreams)
+            ::close(stream);
         for (const auto& [resource, value] : options.limits) {
             const rlimit limit{value, value};
             ::setrlimit(static_cast<__rlimit_resource>(resource), &limit);
@@ -159,7 +167,7 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
     ::waitpid(child, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    if (options.standardOutput.empty())
+    if (options.standardOutput.empty() && options.standardOutputDescriptor < 0)
         outcome.out = ReadWholeFile(outFile);
     outcome.err = ReadWholeFile(errFile);
     return outcome;
@@ -201,6 +209,18 @@ std::string Describe(const fs::path& directory)
     std::string text;
     for (const auto& [name, kind] : entries)
         text += name + ": " + kind + "\n";
+    return text;
+}
+
+// The start of a file's bytes, readable in a failure's message.
+std::string EscapeForMessage(const std::string& bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+        text += (c >= 0x20 && c < 0x7f) ? std::string(1, c) : std::string(code);
+    }
     return text;
 }
 
@@ -378,6 +398,97 @@ TEST_F(OutputSafety, StandardOutputThatIsTheStatisticsFileIsRefused)
         EXPECT_EQ(result.err, "quellbrook-statistics: Standard output is the statistics file \"" + m_dir.path().string()
                                   + "/x.txt\": the picture would replace it.\nTry 'quellbrook-statistics --help' for more.\n");
         EXPECT_EQ(ReadWholeFile(path("x.txt")), statistics);
+    }
+}
+
+TEST_F(OutputSafety, ANameOfTheProgramsOwnDescriptorIsWrittenThroughIt)
+{
+    // As `ln -s /proc/self/fd/1 fdlink.png; { echo header; quellbrook-statistics --export fdlink.png
+    // x.txt; echo rc=$?; echo footer; } > log.bin` runs it.
+    fs::create_symlink("/proc/self/fd/1", path("fdlink.png"));
+    // A picture's name ends in its format's extension: links lead to the other names of descriptor 1.
+    fs::create_symlink("/dev/stdout", path("stdout.png"));
+    fs::create_symlink("/dev/fd/1", path("fd.png"));
+    const std::string statistics = ReadWholeFile(path("x.txt"));
+    const std::string full = m_dir.path().string() + "/";
+    enum class Output { OpenedByTruncating, OpenedByAppending, DeletedSinceOpened, APipe, ADevice, TheStatisticsFile };
+    struct Case {
+        const char* row;
+        Output output;
+        std::string out;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a link to /proc/self/fd/1, a file opened by >", Output::OpenedByTruncating, "fdlink.png", 0, ""},
+        {"a link to /dev/stdout, a file opened by >>", Output::OpenedByAppending, "stdout.png", 0, ""},
+        {"a link to /dev/fd/1, a file deleted since it was opened", Output::DeletedSinceOpened, "fd.png", 0, ""},
+        {"a link to /proc/self/fd/1, a pipe", Output::APipe, "fdlink.png", 1,
+         "Cannot write file \"" + full + "fdlink.png\". It is not a regular file.\n"},
+        {"a link to /dev/stdout, a device", Output::ADevice, "stdout.png", 1,
+         "Cannot write file \"" + full + "stdout.png\". It is not a regular file.\n"},
+        {"a link to /dev/fd/1, the statistics file opened by >>", Output::TheStatisticsFile, "fd.png", 2,
+         "quellbrook-statistics: The picture would replace the statistics file \"" + full + "fd.png\"\n"
+         "Try 'quellbrook-statistics --help' for more.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove(path("log.bin"));
+        int output = -1;
+        int pipeEnds[2] = {-1, -1};
+        switch (c.output) {
+        case Output::OpenedByTruncating:
+        case Output::DeletedSinceOpened:
+            output = ::open(path("log.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_EQ(::write(output, "header\n", 7), 7);
+            if (c.output == Output::DeletedSinceOpened)
+                fs::remove(path("log.bin"));
+            break;
+        case Output::OpenedByAppending:
+            m_dir.write("log.bin", "header\n");
+            output = ::open(path("log.bin").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            break;
+        case Output::APipe:
+            ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+            // Room for a whole picture, so that a program that wrongly writes one still ends.
+            ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
+            output = pipeEnds[1];
+            break;
+        case Output::ADevice:
+            output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            break;
+        case Output::TheStatisticsFile:
+            output = ::open(path("x.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            break;
+        }
+        ASSERT_GE(output, 0);
+        const std::string before = Describe(m_dir.path());
+        const Outcome result = RunProgram(m_dir.path(), {"--export", c.out, "x.txt"}, {.standardOutputDescriptor = output});
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(ReadWholeFile(path("x.txt")), statistics);
+        if (c.exitCode == 0) {
+            ASSERT_EQ(::write(output, "rc=0\nfooter\n", 12), 12);
+            // Read through the test's own descriptor, which reaches a deleted file too.
+            const std::string log = ReadWholeFile("/proc/self/fd/" + std::to_string(output));
+            EXPECT_TRUE(log.size() > 19 && log.starts_with("header\n") && log.ends_with("rc=0\nfooter\n")
+                        && IsPng(log.substr(7, log.size() - 19)))
+                << "the file holds " << log.size() << " bytes, starting " << EscapeForMessage(log.substr(0, 16));
+            // Nothing renamed over the file, nor made in its place or beside it.
+            const std::set<std::string> expected = c.output == Output::DeletedSinceOpened
+                                                       ? std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png"}
+                                                       : std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png", "log.bin"};
+            EXPECT_EQ(Strays(m_dir.path(), expected), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(Describe(m_dir.path()), before);
+        }
+        if (c.output == Output::APipe) {
+            char byte = 0;
+            EXPECT_EQ(::read(pipeEnds[0], &byte, 1), -1) << "the pipe was written into";
+            ::close(pipeEnds[0]);
+        }
+        ::close(output);
     }
 }
 
