@@ -492,6 +492,59 @@ TEST_F(OutputSafety, ANameOfTheProgramsOwnDescriptorIsWrittenThroughIt)
     }
 }
 
+TEST_F(OutputSafety, AClosedStandardOutputIsABadFileDescriptor)
+{
+    const struct {
+        const char* row;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"--export -", {"--export", "-", "x.txt"}, "Cannot write the picture to standard output. Bad file descriptor.\n"},
+        {"--export-png -", {"--export-png", "-", "--size", "40x30", "x.txt"},
+         "Cannot write the picture to standard output. Bad file descriptor.\n"},
+        {"--summary", {"--summary", "x.txt"}, "Cannot write the output. Bad file descriptor.\n"},
+        {"--summary with days", {"--summary", "x.txt", "--from", "01.01.2000"}, "Cannot write the output. Bad file descriptor.\n"},
+        {"--help", {"--help"}, "quellbrook-statistics: Cannot write the output. Bad file descriptor.\n"},
+        {"--version", {"--version"}, "quellbrook-statistics: Cannot write the output. Bad file descriptor.\n"},
+    };
+    const std::string before = Describe(m_dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const Outcome result = RunProgram(m_dir.path(), c.arguments, {.closedStreams = {STDOUT_FILENO}});
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(Describe(m_dir.path()), before);
+    }
+    // A picture written to a file needs no standard output.
+    const Outcome toFile = RunProgram(m_dir.path(), {"--export", "chart.png", "x.txt"}, {.closedStreams = {STDOUT_FILENO}});
+    EXPECT_EQ(toFile.exitCode, 0);
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_TRUE(IsPng(ReadWholeFile(path("chart.png"))));
+}
+
+TEST_F(OutputSafety, NoDescriptorOfTheProgramTakesAClosedStandardStreamsNumber)
+{
+    // Looked at while the picture is written, when Qt and the writer have opened all they open.
+    std::map<int, std::string> streams;
+    const Outcome result = RunProgram(m_dir.path(), {"--export", "chart.png", "x.txt"},
+                                      {.closedStreams = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+                                       .pauseAt = "fdatasync",
+                                       .atPause = [&](pid_t child) {
+                                           for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                                               std::error_code closed;
+                                               const fs::path link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(stream);
+                                               streams[stream] = fs::read_symlink(link, closed).string();
+                                           }
+                                       }});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(IsPng(ReadWholeFile(path("chart.png"))));
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(stream);
+        EXPECT_EQ(streams[stream], "/dev/null");
+    }
+}
+
 TEST_F(OutputSafety, LinksAndLongNames)
 {
     fs::create_symlink("made.png", path("dangling.png"));
