@@ -1,10 +1,12 @@
 #include "output/OutputFile.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +30,8 @@ std::string ReasonText(OutputError::Reason reason, int systemError)
         return "It is the statistics file the chart shows";
     case OutputError::Reason::NotARegularFile:
         return "It is not a regular file";
+    case OutputError::Reason::OwnerOnlyFolder:
+        return "It is in a folder where only its owner may replace it";
     case OutputError::Reason::System:
         break;
     }
@@ -131,6 +135,16 @@ void CheckDescriptor(int descriptor, std::span<const FileIdentity> protectedFile
         Fail(out, EBADF);
 }
 
+// Whether the process may act as the owner of any file (CAP_FOWNER), which the sticky bit yields to.
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, capabilities) != 0)
+        return ::geteuid() == 0;
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
 // The target's folder, open, and the file's name in it.
 class TargetFolder {
 public:
@@ -153,7 +167,8 @@ public:
     const char* name() const { return m_name.c_str(); }
 
     // What has the name now, if anything; throws where it may not be replaced. With
-    // `checkWritable`, a file the user may not write is refused as the shell's ">" refuses it.
+    // `checkWritable`, a file the user may not write is refused as the shell's ">" refuses it, and
+    // one whose name the folder's sticky bit keeps from the user is refused before anything is made.
     std::optional<struct stat> existing(std::span<const FileIdentity> protectedFiles, const std::filesystem::path& out,
                                         bool checkWritable) const
     {
@@ -166,7 +181,29 @@ public:
         CheckReplaceable(status, protectedFiles, out);
         if (checkWritable && ::faccessat(m_fd, m_name.c_str(), W_OK, AT_EACCESS) != 0)
             Fail(out, errno);
+        // A user who may act as any file's owner, as root may, is not held back by the bit.
+        if (checkWritable && ownersOnly(status) && !MayActAsAnyOwner())
+            throw OutputError(OutputError::Reason::OwnerOnlyFolder, EPERM, out);
         return status;
+    }
+
+    // Throws for a rename over `replaced` that failed with `error`, naming the sticky bit where
+    // that is why.
+    [[noreturn]] void failToReplace(const struct stat& replaced, int error, const std::filesystem::path& out) const
+    {
+        if (error == EPERM && ownersOnly(replaced))
+            throw OutputError(OutputError::Reason::OwnerOnlyFolder, error, out);
+        Fail(out, error);
+    }
+
+    // Whether the folder's sticky bit keeps `file`'s name for its owner and the folder's, neither
+    // of them the user. The user may well write the file, and the shell's ">", which writes into
+    // it, works; a replace needs the name.
+    bool ownersOnly(const struct stat& file) const
+    {
+        struct stat folder {};
+        const uid_t user = ::geteuid();
+        return ::fstat(m_fd, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && file.st_uid != user && folder.st_uid != user;
     }
 
 private:
@@ -480,7 +517,7 @@ void WriteOutputFile(const std::filesystem::path& out, std::string_view bytes,
     bool swapped = calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), RENAME_EXCHANGE) == 0;
     if (!swapped) {
         if (errno != EINVAL || calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), 0) != 0)
-            Fail(out, errno);
+            folder.failToReplace(*replaced, errno, out);
         temporary.forgetName(false);
     }
     struct stat swappedOut {};

@@ -46,6 +46,9 @@ public:
         IsProtected,      // It is a file the write must never replace.
         NotARegularFile,  // A pipe, a device, a socket or a folder: it would be replaced or written into.
         System,           // The system refused a step; systemError() says why.
+        // The folder's sticky bit keeps the name for the file's owner and the folder's: the file
+        // could be written into, but not replaced, which needs its name. systemError() is EPERM.
+        OwnerOnlyFolder,
     };
     OutputError(Reason reason, int systemError, const std::filesystem::path& target);
 

@@ -666,6 +666,50 @@ TEST_F(OutputSafety, AFileTheUserMayNotWriteIsNotReplaced)
     EXPECT_EQ(Describe(m_dir.path()), before);
 }
 
+TEST_F(OutputSafety, AStickyFolderSaysWhyItRefuses)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user is made as root; not tried";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "there is no user 'nobody' to try as";
+    // A shared folder as /tmp is: anyone may add a file, and only its owner or the folder's may
+    // rename or remove it. Root, the folder's owner here, ignores the bit, so the program runs as
+    // another user.
+    fs::permissions(m_dir.path(), fs::perms::all | fs::perms::sticky_bit);
+    const struct {
+        const char* row;
+        uid_t owner;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"another user's file", 0, 1,
+         "Cannot write file \"" + path("shared.png").string() + "\". It is in a folder where only its owner may replace it.\n"},
+        {"the user's own file", nobody->pw_uid, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const fs::path target = m_dir.write("shared.png", "old");
+        ::chmod(target.c_str(), 0666);
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner == 0 ? 0 : nobody->pw_gid), 0);
+        const std::string before = Describe(m_dir.path());
+        const Outcome result = RunProgram(m_dir.path(), {"--export", "shared.png", "x.txt"},
+                                          {.changes = {{"XDG_RUNTIME_DIR", std::nullopt}}, .user = std::pair(nobody->pw_uid, nobody->pw_gid)});
+        if (result.exitCode == 126 || result.exitCode == 127)
+            GTEST_SKIP() << "the program cannot be started as the user 'nobody' from this folder";
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(IsPng(ReadWholeFile(target)));
+            EXPECT_EQ(Strays(m_dir.path(), {"x.txt", "s.png", "shared.png"}), std::vector<std::string>{});
+        } else {
+            // Nothing changed, and the temporary file is gone.
+            EXPECT_EQ(Describe(m_dir.path()), before);
+        }
+        fs::remove(target);
+    }
+}
+
 TEST_F(OutputSafety, EveryFailureIsOneLine)
 {
     const Outcome usage = RunProgram(m_dir.path(), {"--export", "a\nb\x1b.jpg", "x.txt"});

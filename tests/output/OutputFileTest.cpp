@@ -134,6 +134,64 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner)
     }
 }
 
+TEST(OutputFile, AStickyFolderSaysWhyItRefuses)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files and folders of another user are made as root; not tried";
+    // The rename fails as the kernel fails it for a user the sticky bit holds back; root itself is
+    // never held back, so the failure is the seam's.
+    OutputSystemCalls calls = SystemOutputCalls();
+    calls.rename = [](int, const char*, const char*, unsigned) { return errno = EPERM, -1; };
+    const uid_t other = 65534;
+    const struct {
+        const char* row;
+        bool sticky;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        OutputError::Reason reason;
+    } cases[] = {
+        {"another user's file in another user's sticky folder", true, other, other, OutputError::Reason::OwnerOnlyFolder},
+        {"a file of the folder's owner", true, 0, other, OutputError::Reason::System},
+        {"the user's own file", true, other, 0, OutputError::Reason::System},
+        {"a folder without the sticky bit", false, other, other, OutputError::Reason::System},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        TemporaryDirectory directory;
+        const fs::path out = directory.write("shared.png", "old");
+        ASSERT_EQ(::chown(out.c_str(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chown(directory.path().c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(directory.path().c_str(), c.sticky ? 01777 : 0777), 0);
+        try {
+            WriteOutputFile(out, "new", {}, calls);
+            ADD_FAILURE() << "written";
+        } catch (const OutputError& e) {
+            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_EQ(e.systemError(), EPERM);
+            EXPECT_EQ(std::string(e.what()), c.reason == OutputError::Reason::System
+                                                 ? ReasonOf(out, EPERM)
+                                                 : "Cannot write file \"" + out.string()
+                                                       + "\". It is in a folder where only its owner may replace it");
+        }
+        EXPECT_EQ(Listing(directory.path()), std::vector<std::string>{"shared.png: old"});
+    }
+
+    // A user the bit holds back is refused when the target is checked, before anything is drawn.
+    TemporaryDirectory directory;
+    const fs::path out = directory.write("shared.png", "old");
+    ASSERT_EQ(::chmod(out.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(directory.path().c_str(), 01777), 0);
+    ASSERT_EQ(::seteuid(other), 0);
+    std::optional<OutputError::Reason> refused;
+    try {
+        CheckOutputTarget(out, {});
+    } catch (const OutputError& e) {
+        refused = e.reason();
+    }
+    ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(refused, OutputError::Reason::OwnerOnlyFolder);
+}
+
 TEST(OutputFile, LinksAreFollowedAsTheShellFollowsThem)
 {
     TemporaryDirectory directory;
