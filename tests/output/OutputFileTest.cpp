@@ -259,7 +259,7 @@ TEST(OutputFile, AnOwnDescriptorIsWrittenThroughAtItsOffset)
 {
     using Reason = OutputError::Reason;
     // What the descriptor was opened on, as a shell's redirection would have opened it.
-    enum class Opened { ForWriting, ForAppending, ADeletedFile, ForReading, APipe, TheStatisticsFile, Nothing };
+    enum class Opened { ForWriting, ForAppending, ADeletedFile, ForReading, APipe, ATerminal, TheStatisticsFile, Nothing };
     const struct {
         const char* row;
         Opened opened;
@@ -275,6 +275,7 @@ TEST(OutputFile, AnOwnDescriptorIsWrittenThroughAtItsOffset)
         {"a file deleted since it was opened", Opened::ADeletedFile, "link:/proc/self/fd/%d", {}, 0},
         {"a pipe", Opened::APipe, "/proc/self/fd/%d", Reason::NotARegularFile, 0},
         {"a pipe through a link", Opened::APipe, "link:/dev/fd/%d", Reason::NotARegularFile, 0},
+        {"a terminal", Opened::ATerminal, "/dev/fd/%d", Reason::NotARegularFile, 0},
         {"a file open only for reading", Opened::ForReading, "/dev/fd/%d", Reason::System, EBADF},
         {"the statistics file, opened as >> opens it", Opened::TheStatisticsFile, "link:/proc/self/fd/%d", Reason::IsProtected, 0},
         {"a descriptor that is not open", Opened::Nothing, "/proc/self/fd/%d", Reason::System, EBADF},
@@ -305,6 +306,13 @@ TEST(OutputFile, AnOwnDescriptorIsWrittenThroughAtItsOffset)
         case Opened::APipe:
             ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
             fd = pipeEnds[1];
+            break;
+        case Opened::ATerminal:
+            fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                std::fprintf(stderr, "No terminal can be opened here (%s): the row is not tried.\n", std::strerror(errno));
+                continue;
+            }
             break;
         case Opened::TheStatisticsFile:
             fd = ::open(statistics.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -371,6 +379,7 @@ TEST(OutputFile, AnOwnDescriptorIsWrittenThroughAtItsOffset)
             ::close(pipeEnds[0]);
             break;
         }
+        case Opened::ATerminal:
         case Opened::TheStatisticsFile:
         case Opened::Nothing:
             break;
