@@ -138,6 +138,13 @@ int ReportFailure(const std::exception& failure)
     return ExitFailure;
 }
 
+int ReportClosedStandardOutput(const char* whatFailed)
+{
+    // The system's reason in the user's language, as every other failure of the run gives it.
+    TakeTheUsersLocale();
+    return ReportFailure(std::runtime_error(std::string(whatFailed) + ". " + std::strerror(EBADF)));
+}
+
 int ReportUsageError(const std::string& error)
 {
     PrintLine(stderr, UsageErrorLines(error));
@@ -171,7 +178,7 @@ int RunSummary(const CommandLine& command)
             out += Windows1251ToUtf8(*text) + '\n';
         std::fwrite(out.data(), 1, out.size(), stdout);
         if (std::fflush(stdout) != 0)
-            throw std::runtime_error(std::string("Cannot write the output. ") + std::strerror(errno));
+            throw std::runtime_error(std::string(SummaryOutputFailure) + ". " + std::strerror(errno));
     } catch (const std::exception& e) {
         return ReportFailure(e);
     }

@@ -15,6 +15,15 @@
 // --summary: the three summary texts, with the regional decimal separator.
 int RunSummary(const CommandLine& command);
 
+// What failed, in the failure line of a write to standard output, before the system's reason.
+inline constexpr const char* SummaryOutputFailure = "Cannot write the output";
+inline constexpr const char* PictureOutputFailure = "Cannot write the picture to standard output";
+
+// Standard output was closed when the program started (app/StandardStreams.h): reports
+// "<whatFailed>. Bad file descriptor", as a write to it would have failed, before anything is read
+// or written; returns ExitFailure.
+int ReportClosedStandardOutput(const char* whatFailed);
+
 // `text` with every control character written as an escape ("\n", "\t", "\x1b"), so that a
 // value from outside cannot break a message into lines.
 std::string EscapeControlCharacters(const std::string& text);

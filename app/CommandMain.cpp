@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Display.h"
 #include "app/ProcessTuning.h"
+#include "app/StandardStreams.h"
 #include "app/WindowLauncher.h"
 
 #include <cerrno>
@@ -17,22 +18,29 @@
 
 namespace {
 
-// Writes `text` to standard output; a write that fails (a full disk, a closed pipe) is a failure
-// with its one line, not a silent success.
-int PrintOutput(const std::string& text)
+// Writes `text` to standard output; a write that fails (a full disk, a closed pipe, a standard
+// output closed at the start) is a failure with its one line, not a silent success.
+int PrintOutput(const std::string& text, bool standardOutputClosed)
 {
-    std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quellbrook-statistics: Cannot write the output. %s.\n", std::strerror(errno));
-        return ExitFailure;
+    if (!standardOutputClosed) {
+        std::fputs(text.c_str(), stdout);
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+            return 0;
+    } else {
+        errno = EBADF;
     }
-    return 0;
+    std::fprintf(stderr, "quellbrook-statistics: %s. %s.\n", SummaryOutputFailure, std::strerror(errno));
+    return ExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // First of all, while no descriptor has been opened: see StandardStreams.h. The window's and
+    // the picture's programs, started in this one's place, find descriptor 1 open on /dev/null,
+    // so whether a picture for standard output has one is told here.
+    const ClosedStandardStreams closed = OccupyClosedStandardStreams();
     // A file size limit makes a write fail with its reason, which is reported, instead of ending
     // the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -41,12 +49,16 @@ int main(int argc, char* argv[])
         return ReportUsageError(command.error);
     switch (command.mode) {
     case CommandLine::Mode::Help:
-        return PrintOutput(CommandLineHelp("quellbrook-statistics"));
+        return PrintOutput(CommandLineHelp("quellbrook-statistics"), closed.output);
     case CommandLine::Mode::Version:
-        return PrintOutput("quellbrook-statistics " QUELLBROOK_VERSION "\n");
+        return PrintOutput("quellbrook-statistics " QUELLBROOK_VERSION "\n", closed.output);
     case CommandLine::Mode::Summary:
+        if (closed.output)
+            return ReportClosedStandardOutput(SummaryOutputFailure);
         return EndBatchRun(RunSummary(command));
     case CommandLine::Mode::Export:
+        if (closed.output && command.out == StandardOutputName)
+            return ReportClosedStandardOutput(PictureOutputFailure);
         return StartThePictureProgram(argv);
     case CommandLine::Mode::Window:
         break;

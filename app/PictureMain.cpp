@@ -6,6 +6,7 @@
 #include "app/Display.h"
 #include "app/PictureMode.h"
 #include "app/ProcessTuning.h"
+#include "app/StandardStreams.h"
 
 #include <QGuiApplication>
 
@@ -16,6 +17,8 @@
 
 int main(int argc, char* argv[])
 {
+    // First of all, while no descriptor has been opened: see StandardStreams.h.
+    const ClosedStandardStreams closed = OccupyClosedStandardStreams();
     // A file size limit makes a write fail with its reason, which is reported, instead of ending
     // the program without a word.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -29,6 +32,8 @@ int main(int argc, char* argv[])
                    stderr);
         return ExitUsage;
     }
+    if (closed.output && command.out == StandardOutputName)
+        return ReportClosedStandardOutput(PictureOutputFailure);
     SilenceQtNotes();
     // The file is read while Qt starts.
     ExportRun run(command);

@@ -105,7 +105,7 @@ int ExportRun::finish()
         if (const int refused = WithOutputRefusals([&] {
                 if (m_command.out == StandardOutputName) {
                     CheckStandardOutput(m_statisticsFile);
-                    WriteAllTo(STDOUT_FILENO, bytes, "Cannot write the picture to standard output");
+                    WriteAllTo(STDOUT_FILENO, bytes, PictureOutputFailure);
                 } else {
                     WriteOutputFile(m_command.out, bytes, m_statisticsFile);
                 }

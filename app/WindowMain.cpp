@@ -2,6 +2,7 @@
 // it takes a statistics file to load and Qt's own options, and nothing else.
 #include "app/Display.h"
 #include "app/QtTranslations.h"
+#include "app/StandardStreams.h"
 #include "output/OutputFile.h"
 #include "window/DesktopIdentity.h"
 #include "window/Unit1.h"
@@ -49,6 +50,9 @@ WindowArguments ReadWindowArguments(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // First of all, while no descriptor has been opened: see StandardStreams.h. The window writes
+    // nothing to standard output, but its failures go to standard error.
+    (void)OccupyClosedStandardStreams();
     // A file size limit makes a save fail with its reason, which the window reports.
     std::signal(SIGXFSZ, SIG_IGN);
     if (!HasDisplay())

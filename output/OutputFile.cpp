@@ -1,17 +1,22 @@
 #include "output/OutputFile.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -25,6 +30,8 @@ std::string ReasonText(OutputError::Reason reason, int systemError)
         return "It is the statistics file the chart shows";
     case OutputError::Reason::NotARegularFile:
         return "It is not a regular file";
+    case OutputError::Reason::OwnerOnlyFolder:
+        return "It is in a folder where only its owner may replace it";
     case OutputError::Reason::System:
         break;
     }
@@ -47,21 +54,61 @@ void CheckReplaceable(const struct stat& existing, std::span<const FileIdentity>
         throw OutputError(OutputError::Reason::IsProtected, 0, out);
 }
 
-// The name a write to `out` lands on, links followed one by one as the shell's ">" follows them:
-// a link that leads nowhere gets the file it names created. A loop fails with ELOOP.
-std::filesystem::path FollowLinks(const std::filesystem::path& out)
+// The descriptor `path` names, where it is one of this program's own: an entry of the folder in
+// which the kernel lists them (/proc/self/fd, /dev/fd and /proc/thread-self/fd lead there).
+std::optional<int> OwnDescriptorNamed(const std::filesystem::path& path)
+{
+    // The kernel names descriptors by their numbers alone, without leading zeros.
+    const std::string name = path.filename().string();
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name[0] == '0')
+        || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (!path.has_parent_path())
+        return std::nullopt;
+    char resolved[PATH_MAX];
+    if (::realpath(path.parent_path().c_str(), resolved) == nullptr)
+        return std::nullopt;
+    const std::string_view folder(resolved);
+    const std::string process = "/proc/" + std::to_string(::getpid());
+    if (!folder.starts_with(process) || !folder.ends_with("/fd"))
+        return std::nullopt;
+    // The process's own list, or the one of any of its threads, which share it.
+    std::string_view between = folder.substr(process.size(), folder.size() - process.size() - 3);
+    if (!between.empty()) {
+        if (!between.starts_with("/task/"))
+            return std::nullopt;
+        between.remove_prefix(6);
+        if (between.empty() || !std::all_of(between.begin(), between.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+    }
+    return std::stoi(name);
+}
+
+// Where a write to `out` lands: the name it reaches with links followed one by one as the shell's
+// ">" follows them (a link that leads nowhere gets the file it names created), or one of the
+// program's own descriptors. A descriptor is taken for what it is, never for the text of its
+// link, which names a file that may be deleted ("log.bin (deleted)"), a pipe ("pipe:[...]"), or a
+// file the descriptor no longer shares a name with. A loop fails with ELOOP.
+struct Destination {
+    std::filesystem::path name;
+    std::optional<int> descriptor;
+};
+
+Destination FollowLinks(const std::filesystem::path& out)
 {
     std::filesystem::path path = out;
     for (int followed = 0;; ++followed) {
+        if (const std::optional<int> descriptor = OwnDescriptorNamed(path))
+            return {path, descriptor};
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
             // Nothing of that name yet: the file is created. Any other failure is the answer.
             if (errno == ENOENT)
-                return path;
+                return {path, std::nullopt};
             Fail(out, errno);
         }
         if (!S_ISLNK(status.st_mode))
-            return path;
+            return {path, std::nullopt};
         if (followed == MaxLinksFollowed)
             Fail(out, ELOOP);
         std::error_code error;
@@ -72,12 +119,38 @@ std::filesystem::path FollowLinks(const std::filesystem::path& out)
     }
 }
 
+// One of the program's own descriptors as the target: written through where it is a regular file
+// open for writing, and judged as any target is otherwise.
+void CheckDescriptor(int descriptor, std::span<const FileIdentity> protectedFiles, const std::filesystem::path& out)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        Fail(out, errno);
+    CheckReplaceable(status, protectedFiles, out);
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0)
+        Fail(out, errno);
+    // Open only for reading: the write would fail so, and is not tried.
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        Fail(out, EBADF);
+}
+
+// Whether the process may act as the owner of any file (CAP_FOWNER), which the sticky bit yields to.
+bool MayActAsAnyOwner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, capabilities) != 0)
+        return ::geteuid() == 0;
+    return (capabilities[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
 // The target's folder, open, and the file's name in it.
 class TargetFolder {
 public:
-    explicit TargetFolder(const std::filesystem::path& out)
+    // `target` is the name `out` leads to.
+    TargetFolder(const std::filesystem::path& target, const std::filesystem::path& out)
     {
-        const std::filesystem::path target = FollowLinks(out);
         m_name = target.filename().string();
         if (m_name.empty() || m_name == "." || m_name == "..")
             Fail(out, EISDIR);
@@ -94,7 +167,8 @@ public:
     const char* name() const { return m_name.c_str(); }
 
     // What has the name now, if anything; throws where it may not be replaced. With
-    // `checkWritable`, a file the user may not write is refused as the shell's ">" refuses it.
+    // `checkWritable`, a file the user may not write is refused as the shell's ">" refuses it, and
+    // one whose name the folder's sticky bit keeps from the user is refused before anything is made.
     std::optional<struct stat> existing(std::span<const FileIdentity> protectedFiles, const std::filesystem::path& out,
                                         bool checkWritable) const
     {
@@ -107,7 +181,29 @@ public:
         CheckReplaceable(status, protectedFiles, out);
         if (checkWritable && ::faccessat(m_fd, m_name.c_str(), W_OK, AT_EACCESS) != 0)
             Fail(out, errno);
+        // A user who may act as any file's owner, as root may, is not held back by the bit.
+        if (checkWritable && ownersOnly(status) && !MayActAsAnyOwner())
+            throw OutputError(OutputError::Reason::OwnerOnlyFolder, EPERM, out);
         return status;
+    }
+
+    // Throws for a rename over `replaced` that failed with `error`, naming the sticky bit where
+    // that is why.
+    [[noreturn]] void failToReplace(const struct stat& replaced, int error, const std::filesystem::path& out) const
+    {
+        if (error == EPERM && ownersOnly(replaced))
+            throw OutputError(OutputError::Reason::OwnerOnlyFolder, error, out);
+        Fail(out, error);
+    }
+
+    // Whether the folder's sticky bit keeps `file`'s name for its owner and the folder's, neither
+    // of them the user. The user may well write the file, and the shell's ">", which writes into
+    // it, works; a replace needs the name.
+    bool ownersOnly(const struct stat& file) const
+    {
+        struct stat folder {};
+        const uid_t user = ::geteuid();
+        return ::fstat(m_fd, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && file.st_uid != user && folder.st_uid != user;
     }
 
 private:
@@ -348,7 +444,12 @@ std::optional<FileIdentity> IdentityOfFile(const std::filesystem::path& file)
 
 bool CheckOutputTarget(const std::filesystem::path& out, std::span<const FileIdentity> protectedFiles)
 {
-    const TargetFolder folder(out);
+    const Destination destination = FollowLinks(out);
+    if (destination.descriptor) {
+        CheckDescriptor(*destination.descriptor, protectedFiles, out);
+        return true;
+    }
+    const TargetFolder folder(destination.name, out);
     return folder.existing(protectedFiles, out, true).has_value();
 }
 
@@ -370,7 +471,18 @@ void WriteOutputFile(const std::filesystem::path& out, std::string_view bytes,
 {
     const SignalsDuringWrite signals;
     // Looked at now, not when the run began: whatever the name leads to by now is what counts.
-    const TargetFolder folder(out);
+    const Destination destination = FollowLinks(out);
+    if (destination.descriptor) {
+        // Written into, at the descriptor's offset, as the shell writes into what its ">" or ">>"
+        // opened: what is there before and what is written after stay. The file has no name of
+        // its own to replace (it may have none left, or share it with others), so this is not
+        // the safe replace: the picture appears as it is written.
+        CheckDescriptor(*destination.descriptor, protectedFiles, out);
+        if (!WriteAll(calls.write, *destination.descriptor, bytes))
+            Fail(out, errno);
+        return;
+    }
+    const TargetFolder folder(destination.name, out);
     const std::optional<struct stat> existing = folder.existing(protectedFiles, out, true);
 
     TemporaryFile temporary(folder, calls, out);
@@ -405,7 +517,7 @@ void WriteOutputFile(const std::filesystem::path& out, std::string_view bytes,
     bool swapped = calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), RENAME_EXCHANGE) == 0;
     if (!swapped) {
         if (errno != EINVAL || calls.rename(folder.fd(), temporary.temporaryName(), folder.name(), 0) != 0)
-            Fail(out, errno);
+            folder.failToReplace(*replaced, errno, out);
         temporary.forgetName(false);
     }
     struct stat swappedOut {};

@@ -19,6 +19,11 @@
 // it before the write returns. A failure leaves the old file as it was and no file behind; a
 // signal (INT, TERM, HUP) removes the temporary file before the program ends; a kill leaves at
 // most one file whose name starts with TemporaryNamePrefix.
+//
+// A name that leads into the list of the program's own descriptors (/proc/self/fd/N, /dev/fd/N,
+// /dev/stdout, directly or through links) is that descriptor, not the file its link's text names:
+// a regular file open for writing is written into at the descriptor's offset, as the shell writes
+// into what its ">" or ">>" opened, and never replaced; anything else is refused as any target is.
 
 // A file as the file system knows it: the same device and inode is the same file, whatever name
 // or link leads to it.
@@ -41,6 +46,9 @@ public:
         IsProtected,      // It is a file the write must never replace.
         NotARegularFile,  // A pipe, a device, a socket or a folder: it would be replaced or written into.
         System,           // The system refused a step; systemError() says why.
+        // The folder's sticky bit keeps the name for the file's owner and the folder's: the file
+        // could be written into, but not replaced, which needs its name. systemError() is EPERM.
+        OwnerOnlyFolder,
     };
     OutputError(Reason reason, int systemError, const std::filesystem::path& target);
 
@@ -58,8 +66,9 @@ private:
 
 // What a write to `out` would replace, looked at now. Throws OutputError where the write would be
 // refused: a protected file, not a regular file, a link loop or a missing folder on a link's way,
-// a file the user may not write. Returns whether a file of that name exists, so that a caller may
-// ask before replacing it.
+// a file the user may not write, a descriptor that is closed or open only for reading. Returns
+// whether a file of that name exists (a descriptor's file always does), so that a caller may ask
+// before replacing or writing into it.
 bool CheckOutputTarget(const std::filesystem::path& out, std::span<const FileIdentity> protectedFiles);
 
 // Standard output as a target: throws OutputError (IsProtected) when it is one of `protectedFiles`,

@@ -81,6 +81,9 @@ QString SaveRefusalText(const QString& path, const OutputError& refusal)
     case OutputError::Reason::NotARegularFile:
         reason = QStringLiteral("это не обычный файл");
         break;
+    case OutputError::Reason::OwnerOnlyFolder:
+        reason = QStringLiteral("файл в папке, где заменить его может только владелец");
+        break;
     case OutputError::Reason::System:
         reason = SystemReasonText(refusal.systemError());
         break;

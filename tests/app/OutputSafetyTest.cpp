@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -52,6 +53,10 @@ struct RunOptions {
     // Standard output opened with these flags on this file instead of a fresh file of the test's.
     std::string standardOutput{};
     int standardOutputFlags = O_WRONLY;
+    // Standard output as this open descriptor of the test's (a pipe, a file already written to).
+    int standardOutputDescriptor = -1;
+    // Standard streams (0, 1, 2) closed, as the shell's ">&-" closes them.
+    std::vector<int> closedStreams{};
     // Resource limits (RLIMIT_FSIZE, RLIMIT_AS) and their values.
     std::vector<std::pair<int, rlim_t>> limits{};
     // The user and group to run as, if not the test's own.
@@ -109,7 +114,8 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
     const int outFlags = options.standardOutput.empty() ? O_WRONLY | O_CREAT | O_TRUNC : options.standardOutputFlags;
     const std::string errFile = (streams.path() / "err").string();
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open(outFile.c_str(), outFlags | O_CLOEXEC, 0600);
+    const int out = options.standardOutputDescriptor >= 0 ? ::fcntl(options.standardOutputDescriptor, F_DUPFD_CLOEXEC, 3)
+                                                          : ::open(outFile.c_str(), outFlags | O_CLOEXEC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (options.user) {
         ::fchown(err, options.user->first, options.user->second);
@@ -121,6 +127,8 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
         if (::chdir(directory.c_str()) != 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0
             || ::dup2(err, STDERR_FILENO) < 0)
             ::_exit(126);
+        for (const int stream : options.closedStreams)
+            ::close(stream);
         for (const auto& [resource, value] : options.limits) {
             const rlimit limit{value, value};
             ::setrlimit(static_cast<__rlimit_resource>(resource), &limit);
@@ -159,7 +167,7 @@ Outcome RunProgram(const fs::path& directory, const std::vector<std::string>& ar
     ::waitpid(child, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    if (options.standardOutput.empty())
+    if (options.standardOutput.empty() && options.standardOutputDescriptor < 0)
         outcome.out = ReadWholeFile(outFile);
     outcome.err = ReadWholeFile(errFile);
     return outcome;
@@ -201,6 +209,18 @@ std::string Describe(const fs::path& directory)
     std::string text;
     for (const auto& [name, kind] : entries)
         text += name + ": " + kind + "\n";
+    return text;
+}
+
+// The start of a file's bytes, readable in a failure's message.
+std::string EscapeForMessage(const std::string& bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+        text += (c >= 0x20 && c < 0x7f) ? std::string(1, c) : std::string(code);
+    }
     return text;
 }
 
@@ -381,6 +401,150 @@ TEST_F(OutputSafety, StandardOutputThatIsTheStatisticsFileIsRefused)
     }
 }
 
+TEST_F(OutputSafety, ANameOfTheProgramsOwnDescriptorIsWrittenThroughIt)
+{
+    // As `ln -s /proc/self/fd/1 fdlink.png; { echo header; quellbrook-statistics --export fdlink.png
+    // x.txt; echo rc=$?; echo footer; } > log.bin` runs it.
+    fs::create_symlink("/proc/self/fd/1", path("fdlink.png"));
+    // A picture's name ends in its format's extension: links lead to the other names of descriptor 1.
+    fs::create_symlink("/dev/stdout", path("stdout.png"));
+    fs::create_symlink("/dev/fd/1", path("fd.png"));
+    const std::string statistics = ReadWholeFile(path("x.txt"));
+    const std::string full = m_dir.path().string() + "/";
+    enum class Output { OpenedByTruncating, OpenedByAppending, DeletedSinceOpened, APipe, ADevice, TheStatisticsFile };
+    struct Case {
+        const char* row;
+        Output output;
+        std::string out;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a link to /proc/self/fd/1, a file opened by >", Output::OpenedByTruncating, "fdlink.png", 0, ""},
+        {"a link to /dev/stdout, a file opened by >>", Output::OpenedByAppending, "stdout.png", 0, ""},
+        {"a link to /dev/fd/1, a file deleted since it was opened", Output::DeletedSinceOpened, "fd.png", 0, ""},
+        {"a link to /proc/self/fd/1, a pipe", Output::APipe, "fdlink.png", 1,
+         "Cannot write file \"" + full + "fdlink.png\". It is not a regular file.\n"},
+        {"a link to /dev/stdout, a device", Output::ADevice, "stdout.png", 1,
+         "Cannot write file \"" + full + "stdout.png\". It is not a regular file.\n"},
+        {"a link to /dev/fd/1, the statistics file opened by >>", Output::TheStatisticsFile, "fd.png", 2,
+         "quellbrook-statistics: The picture would replace the statistics file \"" + full + "fd.png\"\n"
+         "Try 'quellbrook-statistics --help' for more.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        fs::remove(path("log.bin"));
+        int output = -1;
+        int pipeEnds[2] = {-1, -1};
+        switch (c.output) {
+        case Output::OpenedByTruncating:
+        case Output::DeletedSinceOpened:
+            output = ::open(path("log.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_EQ(::write(output, "header\n", 7), 7);
+            if (c.output == Output::DeletedSinceOpened)
+                fs::remove(path("log.bin"));
+            break;
+        case Output::OpenedByAppending:
+            m_dir.write("log.bin", "header\n");
+            output = ::open(path("log.bin").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            break;
+        case Output::APipe:
+            ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+            // Room for a whole picture, so that a program that wrongly writes one still ends.
+            ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 1 << 20);
+            output = pipeEnds[1];
+            break;
+        case Output::ADevice:
+            output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            break;
+        case Output::TheStatisticsFile:
+            output = ::open(path("x.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            break;
+        }
+        ASSERT_GE(output, 0);
+        const std::string before = Describe(m_dir.path());
+        const Outcome result = RunProgram(m_dir.path(), {"--export", c.out, "x.txt"}, {.standardOutputDescriptor = output});
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(ReadWholeFile(path("x.txt")), statistics);
+        if (c.exitCode == 0) {
+            ASSERT_EQ(::write(output, "rc=0\nfooter\n", 12), 12);
+            // Read through the test's own descriptor, which reaches a deleted file too.
+            const std::string log = ReadWholeFile("/proc/self/fd/" + std::to_string(output));
+            EXPECT_TRUE(log.size() > 19 && log.starts_with("header\n") && log.ends_with("rc=0\nfooter\n")
+                        && IsPng(log.substr(7, log.size() - 19)))
+                << "the file holds " << log.size() << " bytes, starting " << EscapeForMessage(log.substr(0, 16));
+            // Nothing renamed over the file, nor made in its place or beside it.
+            const std::set<std::string> expected = c.output == Output::DeletedSinceOpened
+                                                       ? std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png"}
+                                                       : std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png", "log.bin"};
+            EXPECT_EQ(Strays(m_dir.path(), expected), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(Describe(m_dir.path()), before);
+        }
+        if (c.output == Output::APipe) {
+            char byte = 0;
+            EXPECT_EQ(::read(pipeEnds[0], &byte, 1), -1) << "the pipe was written into";
+            ::close(pipeEnds[0]);
+        }
+        ::close(output);
+    }
+}
+
+TEST_F(OutputSafety, AClosedStandardOutputIsABadFileDescriptor)
+{
+    const struct {
+        const char* row;
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {"--export -", {"--export", "-", "x.txt"}, "Cannot write the picture to standard output. Bad file descriptor.\n"},
+        {"--export-png -", {"--export-png", "-", "--size", "40x30", "x.txt"},
+         "Cannot write the picture to standard output. Bad file descriptor.\n"},
+        {"--summary", {"--summary", "x.txt"}, "Cannot write the output. Bad file descriptor.\n"},
+        {"--summary with days", {"--summary", "x.txt", "--from", "01.01.2000"}, "Cannot write the output. Bad file descriptor.\n"},
+        {"--help", {"--help"}, "quellbrook-statistics: Cannot write the output. Bad file descriptor.\n"},
+        {"--version", {"--version"}, "quellbrook-statistics: Cannot write the output. Bad file descriptor.\n"},
+    };
+    const std::string before = Describe(m_dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const Outcome result = RunProgram(m_dir.path(), c.arguments, {.closedStreams = {STDOUT_FILENO}});
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(Describe(m_dir.path()), before);
+    }
+    // A picture written to a file needs no standard output.
+    const Outcome toFile = RunProgram(m_dir.path(), {"--export", "chart.png", "x.txt"}, {.closedStreams = {STDOUT_FILENO}});
+    EXPECT_EQ(toFile.exitCode, 0);
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_TRUE(IsPng(ReadWholeFile(path("chart.png"))));
+}
+
+TEST_F(OutputSafety, NoDescriptorOfTheProgramTakesAClosedStandardStreamsNumber)
+{
+    // Looked at while the picture is written, when Qt and the writer have opened all they open.
+    std::map<int, std::string> streams;
+    const Outcome result = RunProgram(m_dir.path(), {"--export", "chart.png", "x.txt"},
+                                      {.closedStreams = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO},
+                                       .pauseAt = "fdatasync",
+                                       .atPause = [&](pid_t child) {
+                                           for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                                               std::error_code closed;
+                                               const fs::path link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(stream);
+                                               streams[stream] = fs::read_symlink(link, closed).string();
+                                           }
+                                       }});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(IsPng(ReadWholeFile(path("chart.png"))));
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(stream);
+        EXPECT_EQ(streams[stream], "/dev/null");
+    }
+}
+
 TEST_F(OutputSafety, LinksAndLongNames)
 {
     fs::create_symlink("made.png", path("dangling.png"));
@@ -500,6 +664,50 @@ TEST_F(OutputSafety, AFileTheUserMayNotWriteIsNotReplaced)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "Cannot write file \"" + target.string() + "\". Permission denied.\n");
     EXPECT_EQ(Describe(m_dir.path()), before);
+}
+
+TEST_F(OutputSafety, AStickyFolderSaysWhyItRefuses)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user is made as root; not tried";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "there is no user 'nobody' to try as";
+    // A shared folder as /tmp is: anyone may add a file, and only its owner or the folder's may
+    // rename or remove it. Root, the folder's owner here, ignores the bit, so the program runs as
+    // another user.
+    fs::permissions(m_dir.path(), fs::perms::all | fs::perms::sticky_bit);
+    const struct {
+        const char* row;
+        uid_t owner;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"another user's file", 0, 1,
+         "Cannot write file \"" + path("shared.png").string() + "\". It is in a folder where only its owner may replace it.\n"},
+        {"the user's own file", nobody->pw_uid, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const fs::path target = m_dir.write("shared.png", "old");
+        ::chmod(target.c_str(), 0666);
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner == 0 ? 0 : nobody->pw_gid), 0);
+        const std::string before = Describe(m_dir.path());
+        const Outcome result = RunProgram(m_dir.path(), {"--export", "shared.png", "x.txt"},
+                                          {.changes = {{"XDG_RUNTIME_DIR", std::nullopt}}, .user = std::pair(nobody->pw_uid, nobody->pw_gid)});
+        if (result.exitCode == 126 || result.exitCode == 127)
+            GTEST_SKIP() << "the program cannot be started as the user 'nobody' from this folder";
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(IsPng(ReadWholeFile(target)));
+            EXPECT_EQ(Strays(m_dir.path(), {"x.txt", "s.png", "shared.png"}), std::vector<std::string>{});
+        } else {
+            // Nothing changed, and the temporary file is gone.
+            EXPECT_EQ(Describe(m_dir.path()), before);
+        }
+        fs::remove(target);
+    }
 }
 
 TEST_F(OutputSafety, EveryFailureIsOneLine)

@@ -41,6 +41,7 @@ TEST(SavedPictureName, RefusalsAreWordedInRussian)
     } cases[] = {
         {{OutputError::Reason::IsProtected, 0, "/d/chart.png"}, "это файл статистики, который показывает график"},
         {{OutputError::Reason::NotARegularFile, 0, "/d/chart.png"}, "это не обычный файл"},
+        {{OutputError::Reason::OwnerOnlyFolder, EPERM, "/d/chart.png"}, "файл в папке, где заменить его может только владелец"},
         {{OutputError::Reason::System, EACCES, "/d/chart.png"}, "нет прав на запись"},
         {{OutputError::Reason::System, ENOSPC, "/d/chart.png"}, "на диске нет места"},
         {{OutputError::Reason::System, EFBIG, "/d/chart.png"}, "файл больше, чем разрешено"},
