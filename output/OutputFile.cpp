@@ -84,9 +84,27 @@ std::optional<int> OwnDescriptorNamed(const std::filesystem::path& path)
     return std::stoi(name);
 }
 
+// The standard stream that the shell's ">" or ">>" opened `file` as, for writing, where there is
+// one: a picture written under that file's name goes into it through the stream, so what the shell
+// writes before and after it stays in the file that keeps the name, instead of in a file that a
+// rename took the name from.
+std::optional<int> StandardStreamInto(const struct stat& file)
+{
+    if (!S_ISREG(file.st_mode))
+        return std::nullopt;
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat status {};
+        const int flags = ::fcntl(stream, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(stream, &status) == 0
+            && status.st_dev == file.st_dev && status.st_ino == file.st_ino)
+            return stream;
+    }
+    return std::nullopt;
+}
+
 // Where a write to `out` lands: the name it reaches with links followed one by one as the shell's
 // ">" follows them (a link that leads nowhere gets the file it names created), or one of the
-// program's own descriptors. A descriptor is taken for what it is, never for the text of its
+// program's own descriptors, named as one or the file a standard stream writes into. A descriptor is taken for what it is, never for the text of its
 // link, which names a file that may be deleted ("log.bin (deleted)"), a pipe ("pipe:[...]"), or a
 // file the descriptor no longer shares a name with. A loop fails with ELOOP.
 struct Destination {
@@ -108,7 +126,7 @@ Destination FollowLinks(const std::filesystem::path& out)
             Fail(out, errno);
         }
         if (!S_ISLNK(status.st_mode))
-            return {path, std::nullopt};
+            return {path, StandardStreamInto(status)};
         if (followed == MaxLinksFollowed)
             Fail(out, ELOOP);
         std::error_code error;

@@ -409,6 +409,8 @@ TEST_F(OutputSafety, ANameOfTheProgramsOwnDescriptorIsWrittenThroughIt)
     // A picture's name ends in its format's extension: links lead to the other names of descriptor 1.
     fs::create_symlink("/dev/stdout", path("stdout.png"));
     fs::create_symlink("/dev/fd/1", path("fd.png"));
+    // A name of the very file standard output writes into.
+    fs::create_symlink("log.bin", path("named.png"));
     const std::string statistics = ReadWholeFile(path("x.txt"));
     const std::string full = m_dir.path().string() + "/";
     enum class Output { OpenedByTruncating, OpenedByAppending, DeletedSinceOpened, APipe, ADevice, TheStatisticsFile };
@@ -423,6 +425,7 @@ TEST_F(OutputSafety, ANameOfTheProgramsOwnDescriptorIsWrittenThroughIt)
         {"a link to /proc/self/fd/1, a file opened by >", Output::OpenedByTruncating, "fdlink.png", 0, ""},
         {"a link to /dev/stdout, a file opened by >>", Output::OpenedByAppending, "stdout.png", 0, ""},
         {"a link to /dev/fd/1, a file deleted since it was opened", Output::DeletedSinceOpened, "fd.png", 0, ""},
+        {"a name of the file opened by >", Output::OpenedByTruncating, "named.png", 0, ""},
         {"a link to /proc/self/fd/1, a pipe", Output::APipe, "fdlink.png", 1,
          "Cannot write file \"" + full + "fdlink.png\". It is not a regular file.\n"},
         {"a link to /dev/stdout, a device", Output::ADevice, "stdout.png", 1,
@@ -477,8 +480,8 @@ TEST_F(OutputSafety, ANameOfTheProgramsOwnDescriptorIsWrittenThroughIt)
                 << "the file holds " << log.size() << " bytes, starting " << EscapeForMessage(log.substr(0, 16));
             // Nothing renamed over the file, nor made in its place or beside it.
             const std::set<std::string> expected = c.output == Output::DeletedSinceOpened
-                                                       ? std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png"}
-                                                       : std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png", "log.bin"};
+                                                       ? std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png", "named.png"}
+                                                       : std::set<std::string>{"x.txt", "s.png", "fdlink.png", "stdout.png", "fd.png", "named.png", "log.bin"};
             EXPECT_EQ(Strays(m_dir.path(), expected), std::vector<std::string>{});
         } else {
             EXPECT_EQ(Describe(m_dir.path()), before);
