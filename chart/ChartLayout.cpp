@@ -16,9 +16,9 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
 {
     std::vector<AxisLabel> labels;
     const Scale scale = computeScale(range, lengthPx, minSpacingPx);
-    const int decimals = scaleDecimals(scale.step, std::max(std::fabs(range.min), std::fabs(range.max)));
-    for (const double value : scale.values)
-        labels.push_back({std::round(double(map.toPixel(value))), formatScaleNumber(value, separators, decimals)});
+    std::vector<QString> texts = scaleTexts(scale, std::max(std::fabs(range.min), std::fabs(range.max)), separators);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        labels.push_back({std::round(double(map.toPixel(scale.values[i]))), std::move(texts[i])});
     return labels;
 }
 
