@@ -95,6 +95,10 @@ TEST(DateTicks, TheFinestStepWhoseLabelsDoNotOverlap)
          Joined(EveryDay("01.03.2026", "31.12.2026"), EveryDay("01.01.2026", "28.02.2026")), 1000,
          {"0@Mar 2026", "31@Apr", "61@May", "92@Jun", "122@Jul", "153@Aug", "184@Sep", "214@Oct", "245@Nov",
           "275@Dec", "306@Jan 2026", "337@Feb"}},
+        {"newest_first_wrapped_around_mirrors_it",
+         Reversed(Joined(EveryDay("01.03.2026", "31.12.2026"), EveryDay("01.01.2026", "28.02.2026"))), 1000,
+         {"27@Feb 2026", "58@Jan", "89@Dec 2026", "119@Nov", "150@Oct", "180@Sep", "211@Aug", "242@Jul", "272@Jun",
+          "303@May", "333@Apr", "364@Mar"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TickTexts(*SeriesOf(c.days), c.plotRight), c.ticks) << c.name;
