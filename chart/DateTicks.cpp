@@ -230,7 +230,8 @@ StepTicks TicksOf(const LineSeries& series, const ScanOrder& order, const std::v
     }
     std::ptrdiff_t previous = 0;
     std::optional<DayNumber> previousDay;
-    // Takes the point at `position` in scan order, found there or between the last one looked at and it.
+    // Looks at the point at `position` in scan order: where its boundary comes after the last tick's,
+    // a tick on the first point of that boundary, this one or one between it and the last looked at.
     const auto look = [&](std::ptrdiff_t position, DayNumber day) {
         const long long boundary = BoundaryOf(day, step);
         // With nothing before it, a point is known to start its boundary only when its day does.
