@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <tuple>
 #include <optional>
@@ -45,6 +47,45 @@ struct Options {
     std::vector<std::string> files;
 };
 
+// The options by name: a flag, or one taking a value.
+struct OptionEntry {
+    std::string_view name;
+    bool Options::*flag = nullptr;
+    std::optional<std::string> Options::*value = nullptr;
+};
+constexpr std::array<OptionEntry, 12> OptionEntries = {{
+    {"summary", &Options::summary, nullptr},
+    {"help", &Options::help, nullptr},
+    {"version", &Options::version, nullptr},
+    {"follow", &Options::follow, nullptr},
+    {"export", nullptr, &Options::exportAny},
+    {"export-png", nullptr, &Options::exportPng},
+    {"size", nullptr, &Options::size},
+    {"format", nullptr, &Options::format},
+    {"from", nullptr, &Options::from},
+    {"to", nullptr, &Options::to},
+    {"x-labels", nullptr, &Options::xLabels},
+    {"no-legend", &Options::noLegend, nullptr},
+}};
+
+const OptionEntry* FindOption(std::string_view name)
+{
+    const auto found = std::ranges::find(OptionEntries, name, &OptionEntry::name);
+    return found == OptionEntries.end() ? nullptr : &*found;
+}
+
+// Whether an argument is one of the options, alone or with its value joined. Where a value is due,
+// such an argument means the value was left out: "--from --to 01.03.2026" is a --from without its
+// day, not a day named "--to" and a second file. Anything else, "-" and "-5x3" among them, is a value.
+bool NamesAnOption(std::string_view argument)
+{
+    if (argument == "-h")
+        return true;
+    if (!argument.starts_with("--") || argument.size() == 2)
+        return false;
+    return FindOption(argument.substr(2, argument.find('=') - 2)) != nullptr;
+}
+
 // Splits the arguments into options and files; an empty result means they were read.
 std::string ReadOptions(const std::vector<std::string>& arguments, Options& options)
 {
@@ -67,51 +108,20 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
             return "Unknown option '" + argument.substr(1) + "'.";
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const auto flag = [&](bool& set) {
+        const OptionEntry* option = FindOption(name);
+        if (option == nullptr)
+            return "Unknown option '" + name + "'.";
+        if (option->flag != nullptr) {
             if (equals != std::string::npos)
                 return "Unexpected value after '--" + name + "'.";
-            set = true;
-            return std::string();
-        };
-        const auto value = [&](std::optional<std::string>& set) {
-            if (equals != std::string::npos) {
-                set = argument.substr(equals + 1);
-            } else if (i + 1 < arguments.size()) {
-                set = arguments[++i];
-            } else {
-                return "Missing value after '--" + name + "'.";
-            }
-            return std::string();
-        };
-        std::string problem;
-        if (name == "summary")
-            problem = flag(options.summary);
-        else if (name == "help")
-            problem = flag(options.help);
-        else if (name == "version")
-            problem = flag(options.version);
-        else if (name == "follow")
-            problem = flag(options.follow);
-        else if (name == "export")
-            problem = value(options.exportAny);
-        else if (name == "export-png")
-            problem = value(options.exportPng);
-        else if (name == "size")
-            problem = value(options.size);
-        else if (name == "format")
-            problem = value(options.format);
-        else if (name == "from")
-            problem = value(options.from);
-        else if (name == "to")
-            problem = value(options.to);
-        else if (name == "x-labels")
-            problem = value(options.xLabels);
-        else if (name == "no-legend")
-            problem = flag(options.noLegend);
-        else
-            problem = "Unknown option '" + name + "'.";
-        if (!problem.empty())
-            return problem;
+            options.*option->flag = true;
+        } else if (equals != std::string::npos) {
+            options.*option->value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size() && !NamesAnOption(arguments[i + 1])) {
+            options.*option->value = arguments[++i];
+        } else {
+            return "Missing value after '--" + name + "'.";
+        }
     }
     return {};
 }

@@ -31,7 +31,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Options may come before or after FILE, a value
-// after its option or joined with "=", and "--" ends the options.
+// after its option or joined with "=", and "--" ends the options. An option's name where a value is
+// due is that value missing, never taken for it.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help, for the program named `programName`.

@@ -4,6 +4,8 @@
 #include "chart/LineSeries.h"
 #include "chart/Scale.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +18,9 @@ std::vector<AxisLabel> numericLabels(AxisRange range, const ScaleMap& map, doubl
 {
     std::vector<AxisLabel> labels;
     const Scale scale = computeScale(range, lengthPx, minSpacingPx);
-    const int decimals = scaleDecimals(scale.step, std::max(std::fabs(range.min), std::fabs(range.max)));
-    for (const double value : scale.values)
-        labels.push_back({std::round(double(map.toPixel(value))), formatScaleNumber(value, separators, decimals)});
+    std::vector<QString> texts = scaleTexts(scale, std::max(std::fabs(range.min), std::fabs(range.max)), separators);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        labels.push_back({std::round(double(map.toPixel(scale.values[i]))), std::move(texts[i])});
     return labels;
 }
 
@@ -100,6 +102,55 @@ std::vector<AxisLabel> bottomAxisLabels(const LineSeries& series, AxisRange bott
     return labels;
 }
 
+// The longest start of `text` that, with an ellipsis after it, is at most `widthPx` wide: cut
+// between the characters as the user sees them, never within one, and without the blank before the
+// ellipsis. Empty where not even the ellipsis fits.
+QString elidedAtTheEnd(const QString& text, double widthPx, const std::function<double(QStringView)>& widthOf)
+{
+    const QString ellipsis(QChar(0x2026));
+    std::vector<qsizetype> cuts;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < text.size(); at = graphemes.toNextBoundary())
+        cuts.push_back(at);
+    const auto shortened = [&](qsizetype length) { return QStringView(text).left(length).trimmed().toString() + ellipsis; };
+    // The widths grow with the length, so the longest start that fits is found by halving.
+    std::size_t lo = 0;
+    std::size_t hi = cuts.size();
+    while (lo < hi) {
+        const std::size_t middle = lo + (hi - lo + 1) / 2;
+        if (widthOf(shortened(cuts[middle - 1])) <= widthPx)
+            lo = middle;
+        else
+            hi = middle - 1;
+    }
+    if (lo > 0)
+        return shortened(cuts[lo - 1]);
+    return widthOf(ellipsis) <= widthPx ? ellipsis : QString();
+}
+
+// The title, centred over the plot. Where that would run past the chart's margins it moves in just
+// far enough, and where it is wider than the room between them it is cut at its end with an
+// ellipsis: the title is read from its start, and the program's name there tells the chart apart,
+// so a small picture keeps that rather than the middle or a word at each edge.
+void placeTitle(ChartLayout& layout, const TextMetrics& text)
+{
+    const int top = ChartMarginPx;
+    const int height = static_cast<int>(std::ceil(text.heightPx));
+    layout.titleRect = QRect(layout.plot.left(), top, layout.plot.width(), height);
+    const double room = layout.size.width() - 2.0 * ChartMarginPx;
+    double width = text.widthPx(layout.title);
+    const double centred = layout.plot.left() + (layout.plot.width() - width) / 2;
+    if (centred >= ChartMarginPx && centred + width <= ChartMarginPx + room)
+        return;
+    if (width > room) {
+        layout.title = elidedAtTheEnd(layout.title, room, text.widthPx);
+        width = text.widthPx(layout.title);
+    }
+    const double left = std::clamp(centred, double(ChartMarginPx), ChartMarginPx + room - width);
+    const int rectLeft = static_cast<int>(std::floor(left));
+    layout.titleRect = QRect(rectLeft, top, static_cast<int>(std::ceil(left + width)) - rectLeft, height);
+}
+
 }  // namespace
 
 LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
@@ -175,7 +226,7 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     layout.legendRows = std::move(legend.rows);
     layout.plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
     layout.bottomMap = ScaleMap(bottomRange, plotLeft, plotRight);
-    layout.titleRect = QRect(plotLeft, ChartMarginPx, layout.plot.width(), textHeight);
+    placeTitle(layout, text);
     layout.bottomLabelTopPx = plotBottom + 1 + TickLengthPx + LabelGapPx;
 
     layout.bottomLabels =

@@ -41,6 +41,8 @@ struct LegendRow {
 // Everything the widget draws, computed from the series, the axis ranges and the size alone.
 struct ChartLayout {
     QSize size;
+    // The title is drawn centred in titleRect, which is the plot's width above it unless the title
+    // had to move in from the chart's edge; a title wider than the chart is cut at its end.
     QRect titleRect;
     QString title;
     QRect plot;  // The outlined plot area; points at the range ends sit on its edges.

@@ -119,63 +119,183 @@ std::vector<std::size_t> Candidates(const LineSeries& series, const ScaleMap& bo
     return points;
 }
 
+// The visible points in the order their ticks are chosen: left to right, or where the days mostly
+// run backwards (a file written newest first) right to left, so that such a file is labelled as the
+// mirror image of the same days written oldest first: the same days, each at the mirrored point.
+// Positions count from the first point so scanned; negative ones lie before the view.
+struct ScanOrder {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::size_t count = 0;
+    bool reversed = false;
+
+    std::size_t point(std::ptrdiff_t position) const
+    {
+        return reversed ? end - 1 - static_cast<std::size_t>(position) : first + static_cast<std::size_t>(position);
+    }
+    std::size_t pointsBefore() const { return reversed ? count - end : first; }
+};
+
+// Whether the days of the points looked at fall more often than they rise, from left to right.
+bool MostlyBackwards(const LineSeries& series, const std::vector<std::size_t>& candidates)
+{
+    std::size_t rises = 0;
+    std::size_t falls = 0;
+    std::optional<DayNumber> previous;
+    for (const std::size_t candidate : candidates) {
+        const std::optional<DayNumber> day = series.day(candidate);
+        if (!day)
+            continue;
+        if (previous && *day > *previous)
+            ++rises;
+        else if (previous && *day < *previous)
+            ++falls;
+        previous = day;
+    }
+    return falls > rises;
+}
+
+// The candidates as positions in scan order: every visible point, or of each pixel column the point
+// met first, which from the right is the column's last.
+std::vector<std::ptrdiff_t> ScanPositions(const ScanOrder& order, const std::vector<std::size_t>& candidates, bool exact)
+{
+    std::vector<std::ptrdiff_t> positions;
+    positions.reserve(candidates.size());
+    if (!order.reversed) {
+        for (const std::size_t candidate : candidates)
+            positions.push_back(static_cast<std::ptrdiff_t>(candidate - order.first));
+        return positions;
+    }
+    if (exact) {
+        for (std::size_t i = 0; i < order.end - order.first; ++i)
+            positions.push_back(static_cast<std::ptrdiff_t>(i));
+        return positions;
+    }
+    // A column's last point is the one before the next column's first, and the last column's is the
+    // last visible point.
+    positions.push_back(0);
+    for (std::size_t i = candidates.size(); i-- > 1;)
+        positions.push_back(static_cast<std::ptrdiff_t>(order.end - candidates[i]));
+    return positions;
+}
+
+// Where the days, in scan order, start again from a day before the whole run they follow (March to
+// December, then January and February after them): the run after such a fall is a calendar of its
+// own and gets ticks of its own. A fall back among days already passed is only days out of order,
+// and they tick nothing until they pass the last tick.
+std::vector<bool> WrapsAt(const LineSeries& series, const ScanOrder& order, const std::vector<std::ptrdiff_t>& positions)
+{
+    struct Run {
+        std::size_t start = 0;
+        DayNumber firstDay = 0;
+        DayNumber lastDay = 0;
+    };
+    std::vector<Run> runs;
+    std::optional<DayNumber> previous;
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+        const std::optional<DayNumber> day = series.day(order.point(positions[j]));
+        if (!day)
+            continue;
+        if (!previous || *day < *previous)
+            runs.push_back({j, *day, *day});
+        runs.back().lastDay = *day;
+        previous = day;
+    }
+    std::vector<bool> wraps(positions.size(), false);
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        if (runs[r].lastDay < runs[r - 1].firstDay)
+            wraps[runs[r].start] = true;
+    }
+    return wraps;
+}
+
 struct StepTicks {
     std::vector<std::size_t> points;
     std::vector<DayNumber> days;
 };
 
-StepTicks TicksOf(const LineSeries& series, const std::vector<std::size_t>& candidates, std::size_t first, bool exact,
-                  DateStepSize step, std::size_t limit)
+StepTicks TicksOf(const LineSeries& series, const ScanOrder& order, const std::vector<std::ptrdiff_t>& positions,
+                  const std::vector<bool>& wraps, bool exact, DateStepSize step, std::size_t limit)
 {
     StepTicks ticks;
     std::optional<long long> last;
+    const auto dayAt = [&](std::ptrdiff_t position) { return series.day(order.point(position)); };
     // The boundaries already passed before the view: a view that starts within a month does not
     // tick that month again.
-    for (std::size_t back = 1; back <= DaysLookedBack && back <= first; ++back) {
-        if (const std::optional<DayNumber> day = series.day(first - back)) {
+    for (std::size_t back = 1; back <= DaysLookedBack && back <= order.pointsBefore(); ++back) {
+        if (const std::optional<DayNumber> day = dayAt(-static_cast<std::ptrdiff_t>(back))) {
             last = BoundaryOf(*day, step);
             break;
         }
     }
-    std::size_t previous = first;
-    for (const std::size_t candidate : candidates) {
-        const std::optional<DayNumber> day = series.day(candidate);
-        if (!day) {
-            previous = candidate + 1;
-            continue;
-        }
-        const long long boundary = BoundaryOf(*day, step);
+    std::ptrdiff_t previous = 0;
+    std::optional<DayNumber> previousDay;
+    // Looks at the point at `position` in scan order: where its boundary comes after the last tick's,
+    // a tick on the first point of that boundary, this one or one between it and the last looked at.
+    const auto look = [&](std::ptrdiff_t position, DayNumber day) {
+        const long long boundary = BoundaryOf(day, step);
         // With nothing before it, a point is known to start its boundary only when its day does.
-        if (!last && !StartsBoundary(*day, step)) {
+        if (!last && !StartsBoundary(day, step)) {
             last = boundary;
-            previous = candidate + 1;
+            return;
+        }
+        if (last && boundary <= *last)
+            return;
+        std::ptrdiff_t at = position;
+        if (!exact && last && previous < position) {
+            // The first point of the boundary lies between the last one looked at and this one:
+            // found by its day, where the days between run in order.
+            std::ptrdiff_t lo = previous;
+            std::ptrdiff_t hi = position;
+            while (lo < hi) {
+                const std::ptrdiff_t middle = lo + (hi - lo) / 2;
+                const std::optional<DayNumber> there = dayAt(middle);
+                if (there && BoundaryOf(*there, step) > *last)
+                    hi = middle;
+                else
+                    lo = middle + 1;
+            }
+            if (dayAt(lo) && BoundaryOf(*dayAt(lo), step) == boundary)
+                at = lo;
+        }
+        ticks.points.push_back(order.point(at));
+        ticks.days.push_back(*dayAt(at));
+        last = boundary;
+    };
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+        const std::ptrdiff_t position = positions[j];
+        const std::optional<DayNumber> day = dayAt(position);
+        if (!day) {
+            previous = position + 1;
             continue;
         }
-        if (!last || boundary > *last) {
-            std::size_t point = candidate;
-            if (!exact && last && previous < candidate) {
-                // The first point of the boundary lies between the last one looked at and this one:
-                // found by its day, where the days between run in order.
-                std::size_t lo = previous;
-                std::size_t hi = candidate;
+        if (wraps[j]) {
+            last.reset();
+            std::ptrdiff_t start = position;
+            if (!exact && previousDay && previous < position) {
+                // Where the days fall lies between the last point looked at and this one.
+                std::ptrdiff_t lo = previous;
+                std::ptrdiff_t hi = position;
                 while (lo < hi) {
-                    const std::size_t middle = lo + (hi - lo) / 2;
-                    const std::optional<DayNumber> there = series.day(middle);
-                    if (there && BoundaryOf(*there, step) > *last)
+                    const std::ptrdiff_t middle = lo + (hi - lo) / 2;
+                    const std::optional<DayNumber> there = dayAt(middle);
+                    if (there && *there < *previousDay)
                         hi = middle;
                     else
                         lo = middle + 1;
                 }
-                if (series.day(lo) && BoundaryOf(*series.day(lo), step) == boundary)
-                    point = lo;
+                start = lo;
             }
-            ticks.points.push_back(point);
-            ticks.days.push_back(*series.day(point));
-            last = boundary;
-            if (ticks.points.size() > limit)
-                return ticks;
+            if (start < position) {
+                look(start, *dayAt(start));
+                previous = start + 1;
+            }
         }
-        previous = candidate + 1;
+        look(position, *day);
+        if (ticks.points.size() > limit)
+            return ticks;
+        previous = position + 1;
+        previousDay = day;
     }
     return ticks;
 }
@@ -227,21 +347,32 @@ DateTicks pickDateTicks(const LineSeries& series, const ScaleMap& bottomMap, dou
     const std::size_t end = series.firstPointAtOrBeyond(bottomMap, first, n, std::nextafter(rightPx + 0.5, INFINITY));
     const bool exact = end - first <= exactLimit;
     const std::vector<std::size_t> candidates = Candidates(series, bottomMap, first, end, leftPx, rightPx, exactLimit);
+    const ScanOrder order{first, end, n, MostlyBackwards(series, candidates)};
+    const std::vector<std::ptrdiff_t> positions = ScanPositions(order, candidates, exact);
+    const std::vector<bool> wraps = WrapsAt(series, order, positions);
     // More ticks than a label of four pixels each could hold never fit.
     const std::size_t limit = static_cast<std::size_t>(std::max(1.0, (edgeRightPx - edgeLeftPx) / 4));
 
     for (std::size_t s = 0; s < Steps.size(); ++s) {
         const DateStepSize step = Steps[s];
-        const StepTicks ticks = TicksOf(series, candidates, first, exact, step, limit);
+        StepTicks ticks = TicksOf(series, order, positions, wraps, exact, step, limit);
         if (ticks.points.size() > limit)
             continue;
+        if (order.reversed) {
+            std::reverse(ticks.points.begin(), ticks.points.end());
+            std::reverse(ticks.days.begin(), ticks.days.end());
+        }
         std::vector<DateTick> labelled;
         long double lastRight = -INFINITY;
         bool overlaps = false;
         int previousYear = 0;
         for (std::size_t i = 0; i < ticks.points.size(); ++i) {
             const int year = CalendarDateOf(ticks.days[i]).year;
-            const bool withYear = i == 0 || year != previousYear;
+            // A label that goes back against the order of the days, after a wrap, writes its year
+            // too: "Dec" then "Jan" would read as the next year.
+            const bool wrapped =
+                i > 0 && (order.reversed ? ticks.days[i] > ticks.days[i - 1] : ticks.days[i] < ticks.days[i - 1]);
+            const bool withYear = i == 0 || year != previousYear || wrapped;
             previousYear = year;
             QString text = TickText(ticks.days[i], step, withYear, texts);
             const double width = widthPx(text);

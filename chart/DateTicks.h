@@ -57,10 +57,15 @@ struct DateTicks {
 // labels are, do not overlap. A point starts a tick where its day's boundary comes after that of
 // every earlier tick: days out of order give no tick until they pass the last one, and a point
 // without a day none at all. The first day of the series ticks only where it is itself a boundary
-// (a Monday, the first of a month), so that the first label is not crowded by the next. The year is written on the first label and where it changes, months by
-// their short names. Up to `exactLimit` visible points every one is looked at; beyond that the first
-// point of each pixel column, the boundary found within the column before it by binary search,
-// so ten million points cost about what a plot's width of them does.
+// (a Monday, the first of a month), so that the first label is not crowded by the next. Where the
+// days mostly fall from left to right (a file written newest first), the points are looked at
+// from the right, so the same days are labelled as in the file written oldest first, each at its
+// mirrored point. Where the days start again from before the whole run they follow (March to
+// December, then January), the run after that wrap is ticked as if it began the view. The year is
+// written on the first label, where it changes and after a wrap, months by their short names. Up
+// to `exactLimit` visible points every one is looked at; beyond that the first point of each pixel
+// column met, the boundary or the wrap found within the column before it by binary search, so ten
+// million points cost about what a plot's width of them does.
 DateTicks pickDateTicks(const LineSeries& series, const ScaleMap& bottomMap, double leftPx, double rightPx,
                         const DateTexts& texts, const std::function<double(QStringView)>& widthPx,
                         std::size_t exactLimit, double edgeLeftPx, double edgeRightPx);

@@ -1,5 +1,8 @@
 #include "chart/NumberText.h"
 
+#include "chart/Scale.h"
+#include "logic/NumberFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -89,4 +92,21 @@ QString formatScaleNumber(double value, NumberSeparators separators, int maxDeci
         out += QLatin1StringView(fraction.data(), qsizetype(fraction.size()));
     }
     return out;
+}
+
+std::vector<QString> scaleTexts(const Scale& scale, double largestMagnitude, NumberSeparators separators)
+{
+    std::vector<QString> texts;
+    texts.reserve(scale.values.size());
+    const int decimals = scaleDecimals(scale.step, largestMagnitude);
+    for (const double value : scale.values)
+        texts.push_back(formatScaleNumber(value, separators, decimals));
+    // The values ascend, so texts that read alike stand side by side.
+    if (std::adjacent_find(texts.begin(), texts.end()) == texts.end())
+        return texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = QString::fromStdString(FormatGeneral(scale.values[i], '.'));
+        texts[i].replace(u'.', separators.decimal);
+    }
+    return texts;
 }

@@ -3,6 +3,10 @@
 #include <QChar>
 #include <QString>
 
+#include <vector>
+
+struct Scale;
+
 // The regional separators of the scale and legend numbers.
 struct NumberSeparators {
     QChar decimal = u'.';
@@ -21,3 +25,9 @@ QString formatScaleNumber(double value, NumberSeparators separators, int maxDeci
 // needs seven), but never beyond 15 significant digits of `largestMagnitude`, the precision a
 // double holds. Zoomed deep, an axis would otherwise write every grid line as the same number.
 int scaleDecimals(double step, double largestMagnitude);
+
+// The texts of a scale's values: "#,##0.###" with the decimals scaleDecimals() allows, or, where two
+// of them would still read alike (figures below about 1e-15, denormals near 1e-320), all of them in
+// the summary's general format, fifteen significant digits with an exponent where it writes one,
+// so that no two grid lines carry the same number.
+std::vector<QString> scaleTexts(const Scale& scale, double largestMagnitude, NumberSeparators separators);

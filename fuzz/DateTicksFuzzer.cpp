@@ -1,10 +1,10 @@
 // The date axis's ticks for any series of days (runs of one day, gaps, days out of order, points
 // without a day), any view of it and any label widths: the ticks' points increase and lie in the
-// view; each tick's day lies in a later calendar period of the step (day, Monday's week, month,
-// quarter, run of years) than the tick before, worked out here from QDate, and no point between
-// them lies in a later one than that tick's, so a tick stands on the first point of its period;
-// and the labels, each counting a fifth more than its width where the bottom axis puts it, do not
-// overlap.
+// view; where the visible days never fall, each tick's day lies in a later calendar period of the
+// step (day, Monday's week, month, quarter, run of years) than the tick before, worked out here
+// from QDate, and no point between them lies in a later one than that tick's, so a tick stands on
+// the first point of its period; where they never rise, the same holds mirrored; and the labels,
+// each counting a fifth more than its width where the bottom axis puts it, do not overlap.
 #include "chart/ChartLayout.h"
 #include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -85,10 +86,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Where every visible point is looked at and no tick was left out for overlapping (all but the
     // coarsest step), a tick is the first point after the tick before whose period is later.
     std::size_t visible = 0;
+    bool rises = false;
+    bool falls = false;
+    std::optional<DayNumber> previousDay;
     for (std::size_t i = 0; i < series.count(); ++i) {
         const long double pixel = map.toPixel(series.x(i));
-        visible += pixel >= leftPx - 0.5L && pixel <= rightPx + 0.5L;
+        const bool inView = pixel >= leftPx - 0.5L && pixel <= rightPx + 0.5L;
+        visible += inView;
+        const std::optional<DayNumber> pointDay = series.day(i);
+        if (!inView || !pointDay)
+            continue;
+        rises = rises || (previousDay && *pointDay > *previousDay);
+        falls = falls || (previousDay && *pointDay < *previousDay);
+        previousDay = pointDay;
     }
+    // The days in view in order, oldest first or newest first; anything else is checked only for
+    // the ticks' places and the labels' spacing.
+    const bool forward = !falls;
+    const bool backward = falls && !rises;
     const bool everyTick = visible <= exactLimit && !(picked.step == DateStepSize{DateStep::Year, 10000});
 
     long double lastRight = -INFINITY;
@@ -104,10 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const DateTick& before = picked.ticks[i - 1];
             FUZZ_CHECK(before.point < tick.point);
             const long long period = PeriodOf(*series.day(before.point), picked.step);
-            FUZZ_CHECK(period < PeriodOf(*tickDay, picked.step));
+            const long long tickPeriod = PeriodOf(*tickDay, picked.step);
+            if (forward)
+                FUZZ_CHECK(period < tickPeriod);
+            if (backward)
+                FUZZ_CHECK(period > tickPeriod);
             for (std::size_t between = before.point + 1; everyTick && between < tick.point; ++between) {
-                if (const std::optional<DayNumber> betweenDay = series.day(between))
-                    FUZZ_CHECK(PeriodOf(*betweenDay, picked.step) <= period);
+                if (const std::optional<DayNumber> betweenDay = series.day(between)) {
+                    if (forward)
+                        FUZZ_CHECK(PeriodOf(*betweenDay, picked.step) <= period);
+                    if (backward)
+                        FUZZ_CHECK(PeriodOf(*betweenDay, picked.step) <= tickPeriod);
+                }
             }
         }
         // Worked out in the same precision as the axis works it out.

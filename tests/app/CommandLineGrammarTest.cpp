@@ -95,6 +95,18 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--no-legend=yes", "a.txt"}, "Unexpected value after '--no-legend'."},
         {{"--follow"}, "--follow needs a statistics file to follow"},
         {{"--summary", "--follow", "a.txt"}, "--follow is for the window only"},
+        // An option's name where a value is due is a value left out, whichever option follows.
+        {{"--summary", "s.txt", "--from", "--to", "01.03.2026"}, "Missing value after '--from'."},
+        {{"--summary", "s.txt", "--to", "--from=01.03.2026"}, "Missing value after '--to'."},
+        {{"--export", "--size", "300x200", "a.txt"}, "Missing value after '--export'."},
+        {{"--export-png", "-h", "a.txt"}, "Missing value after '--export-png'."},
+        {{"--export", "o.png", "--size", "--no-legend", "a.txt"}, "Missing value after '--size'."},
+        {{"--export", "-", "--format", "--x-labels=dates", "a.txt"}, "Missing value after '--format'."},
+        {{"--export", "o.png", "--x-labels", "--summary", "a.txt"}, "Missing value after '--x-labels'."},
+        // A value that only looks like an option is still taken as one, and judged as a value.
+        {{"--export", "o.png", "--size", "-300x200", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"-300x200\""},
+        {{"--summary", "--from", "-1", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"-1\""},
+        {{"--summary", "--to", "--sumary", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"--sumary\""},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -109,6 +110,33 @@ TEST(ChartPicture, DrawsIntoAnImageWithoutAnyWidget)
     EXPECT_GE(red, 3);
     EXPECT_LE(red, 12);
     EXPECT_EQ(image.pixel(1, 1), qRgb(239, 239, 239));
+}
+
+TEST(ChartPicture, TheDrawnTitleStaysWithinTheSmallestPictures)
+{
+    // The title is the only blue there is: at each size its pixels lie between the chart's margins,
+    // and it is drawn at all.
+    Picture few(4);
+    few.picture.title = QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
+    for (const QSize size : {QSize(300, 200), QSize(200, 150), QSize(80, 100), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        const QImage image = renderChart(few.picture, size);
+        const int titleBottom = layoutPicture(few.picture, size, &image).titleRect.bottom();
+        int left = size.width();
+        int right = -1;
+        for (int y = 0; y <= titleBottom + 2; ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qBlue(pixel) > qRed(pixel) + 60 && qBlue(pixel) > qGreen(pixel) + 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ASSERT_GE(right, 0) << "no title drawn";
+        EXPECT_GE(left, ChartMarginPx - 1);
+        EXPECT_LE(right, size.width() - ChartMarginPx);
+    }
 }
 
 // Dense lines of several shapes, far more points than pixel columns: noise over the whole range,

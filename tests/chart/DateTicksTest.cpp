@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -27,6 +28,18 @@ std::vector<DayNumber> EveryDay(const char* from, const char* to)
     std::vector<DayNumber> days;
     for (DayNumber day = Day(from); day <= Day(to); ++day)
         days.push_back(day);
+    return days;
+}
+
+std::vector<DayNumber> Reversed(std::vector<DayNumber> days)
+{
+    std::reverse(days.begin(), days.end());
+    return days;
+}
+
+std::vector<DayNumber> Joined(std::vector<DayNumber> days, const std::vector<DayNumber>& after)
+{
+    days.insert(days.end(), after.begin(), after.end());
     return days;
 }
 
@@ -69,6 +82,23 @@ TEST(DateTicks, TheFinestStepWhoseLabelsDoNotOverlap)
         {"points_without_a_day_get_none", {NoDay, Day("03.03.2026"), NoDay, Day("04.03.2026")}, 300,
          {"1@03.03.2026", "3@04.03"}},
         {"no_days_at_all", {NoDay, NoDay, NoDay}, 300, {}},
+        // The mirror image of a_year_boundary_writes_the_new_year: the same Mondays, each at the
+        // last point of its week, the year written on the first label from the left and where it changes.
+        {"newest_first_ticks_the_same_days_mirrored", Reversed(EveryDay("15.12.2026", "15.01.2027")), 620,
+         {"4@11.01.2027", "11@04.01", "18@28.12.2026", "25@21.12"}},
+        // The mirror image of days_out_of_order_tick_once_they_pass_the_last.
+        {"newest_first_out_of_order", {Day("06.03.2026"), Day("06.03.2026"), Day("04.03.2026"), Day("03.03.2026"), Day("05.03.2026")},
+         400, {"1@06.03.2026", "4@05.03"}},
+        // March to December, then January and February of the same year: the months after the wrap
+        // are labelled too, the first of them with its year, as it comes before the label beside it.
+        {"days_that_wrap_around_tick_on_both_sides",
+         Joined(EveryDay("01.03.2026", "31.12.2026"), EveryDay("01.01.2026", "28.02.2026")), 1000,
+         {"0@Mar 2026", "31@Apr", "61@May", "92@Jun", "122@Jul", "153@Aug", "184@Sep", "214@Oct", "245@Nov",
+          "275@Dec", "306@Jan 2026", "337@Feb"}},
+        {"newest_first_wrapped_around_mirrors_it",
+         Reversed(Joined(EveryDay("01.03.2026", "31.12.2026"), EveryDay("01.01.2026", "28.02.2026"))), 1000,
+         {"27@Feb 2026", "58@Jan", "89@Dec 2026", "119@Nov", "150@Oct", "180@Sep", "211@Aug", "242@Jul", "272@Jun",
+          "303@May", "333@Apr", "364@Mar"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TickTexts(*SeriesOf(c.days), c.plotRight), c.ticks) << c.name;
@@ -96,6 +126,47 @@ TEST(DateTicks, ThePointsOfEachColumnGiveTheTicksThatEveryPointGives)
     const LineSeries& series = *owner;
     EXPECT_EQ(TickTexts(series, 1000, {}, 4000), TickTexts(series, 1000, {}, 1000000));
     EXPECT_FALSE(TickTexts(series, 1000, {}, 4000).empty());
+
+    // The same days newest first, and wrapped around: their later half written before the earlier.
+    const std::vector<DayNumber> wrapped =
+        Joined({days.begin() + 123457, days.end()}, {days.begin(), days.begin() + 123457});
+    for (const auto& [row, order] : {std::pair{"newest first", Reversed(days)}, std::pair{"wrapped", wrapped}}) {
+        SCOPED_TRACE(row);
+        const auto other = SeriesOf(order);
+        EXPECT_EQ(TickTexts(*other, 1000, {}, 4000), TickTexts(*other, 1000, {}, 1000000));
+        EXPECT_GE(TickTexts(*other, 1000, {}, 4000).size(), TickTexts(series, 1000, {}, 4000).size());
+    }
+}
+
+TEST(DateTicks, AFileWrittenNewestFirstIsLabelledAsItsMirrorImage)
+{
+    // 400 days to the last of 2026, oldest first and newest first, looked at point by point and
+    // column by column: the same days are labelled, each at its mirrored point.
+    const std::vector<DayNumber> oldestFirst = EveryDay("27.11.2025", "31.12.2026");
+    ASSERT_EQ(oldestFirst.size(), 400u);
+    const auto forward = SeriesOf(oldestFirst);
+    const auto backward = SeriesOf(Reversed(oldestFirst));
+    for (const std::size_t exactLimit : {std::size_t(100000), std::size_t(50)}) {
+        SCOPED_TRACE(exactLimit);
+        const auto ticksOf = [&](const LineSeries& series) {
+            const ScaleMap map(series.xRange(), 0, 1000);
+            return pickDateTicks(series, map, 0, 1000, {}, [](QStringView text) { return 6.0 * double(text.size()); },
+                                 exactLimit, 0, 1000);
+        };
+        const DateTicks ascending = ticksOf(*forward);
+        const DateTicks descending = ticksOf(*backward);
+        EXPECT_EQ(ascending.step, DateStepSize{DateStep::Month});
+        EXPECT_EQ(descending.step, ascending.step);
+        ASSERT_EQ(ascending.ticks.size(), 13u);
+        ASSERT_EQ(descending.ticks.size(), ascending.ticks.size());
+        for (std::size_t i = 0; i < ascending.ticks.size(); ++i) {
+            const std::size_t mirrored = descending.ticks[descending.ticks.size() - 1 - i].point;
+            EXPECT_EQ(mirrored, oldestFirst.size() - 1 - ascending.ticks[i].point) << i;
+            EXPECT_EQ(backward->day(mirrored), forward->day(ascending.ticks[i].point)) << i;
+        }
+        EXPECT_EQ(descending.ticks.front().text, "Dec 2026");
+        EXPECT_EQ(descending.ticks.back().text, "Dec 2025");
+    }
 }
 
 TEST(DateTicks, TheShortFormatWithoutItsYear)

@@ -143,4 +143,37 @@ TEST(LayoutChart, AThirtyDigitFirstFigureIsWrittenWhole)
     EXPECT_EQ(layout.bottomLabels[1].text, QStringLiteral("3"));
 }
 
+TEST(LayoutChart, TheTitleStaysWithinTheChartAtEverySize)
+{
+    // 52 characters, 312 pixels: wider than the plot of the smaller charts.
+    const QString title = QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook team");
+    LineSeries series;
+    series.append(0, 1234.5, u"1234.5");
+    series.append(1, 17, u"17");
+    const struct {
+        const char* row;
+        QSize size;
+        QString text;
+    } cases[] = {
+        // 292 pixels between the margins hold 47 characters and the ellipsis.
+        {"elided at the end where the chart is narrower than the title", {300, 200},
+         QStringLiteral("Quellbrook Global Statistics \u2014 \u00a9 the Quellbrook\u2026")},
+        {"whole, moved in from the edge, where only the plot is narrower", {340, 240}, title},
+        {"whole and centred over the plot where it fits there", {900, 600}, title},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const ChartLayout layout =
+            layoutChart(series, series.xRange(), series.yRange(), c.size, FixedText, Regional, title);
+        EXPECT_EQ(layout.title, c.text);
+        // The text is drawn centred in its rectangle, and may be wider than it.
+        const double width = FixedText.widthPx(layout.title);
+        const double centre = layout.titleRect.left() + layout.titleRect.width() / 2.0;
+        EXPECT_GE(centre - width / 2, ChartMarginPx);
+        EXPECT_LE(centre + width / 2, c.size.width() - ChartMarginPx);
+    }
+    const ChartLayout wide = layoutChart(series, series.xRange(), series.yRange(), {900, 600}, FixedText, Regional, title);
+    EXPECT_EQ(wide.titleRect, QRect(wide.plot.left(), ChartMarginPx, wide.plot.width(), 13));
+}
+
 }  // namespace

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +95,41 @@ TEST(ScaleDecimals, EveryLabelOfADeepZoomReadsDifferently)
         EXPECT_EQ(texts.size(), scale.values.size()) << "step " << scale.step;
     }
     EXPECT_EQ(formatScaleNumber(164.1310000025, regional, 9), QStringLiteral("164,131000003"));
+}
+
+std::string Joined(const std::vector<QString>& texts)
+{
+    QStringList list(texts.begin(), texts.end());
+    return list.join(u" | ").toStdString();
+}
+
+TEST(ScaleTexts, NoTwoGridLinesReadTheSame)
+{
+    const NumberSeparators regional{u',', u' '};
+    const struct {
+        const char* row;
+        AxisRange range;
+        double lengthPx;
+        std::vector<QString> texts;
+    } cases[] = {
+        {"figures the pattern writes keep it", {0, 2000}, 100, {"0", "500", "1 000", "1 500", "2 000"}},
+        {"a deep zoom keeps the decimals its step needs", {164.131, 164.131 + 4e-9}, 100,
+         {"164,131000001", "164,131000002", "164,131000003"}},
+        {"below the fifteenth decimal every figure would read 0", {1e-16, 5e-16}, 100,
+         {"1E-16", "2E-16", "3E-16", "4E-16", "5E-16"}},
+        {"negative ones would read 0 and -0", {-2e-17, 2e-17}, 100, {"-2E-17", "-1E-17", "0", "1E-17", "2E-17"}},
+        // Denormals, each written with the fifteen digits the summary would write of it.
+        {"figures near 1e-320", {1e-320, 3e-320}, 100,
+         {"9,99988867182683E-321", "1,49998330077402E-320", "1,99997773436537E-320", "2,49997216795671E-320"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const Scale scale = computeScale(c.range, c.lengthPx, 16);
+        const double largest = std::max(std::fabs(c.range.min), std::fabs(c.range.max));
+        EXPECT_EQ(Joined(scaleTexts(scale, largest, regional)), Joined(c.texts));
+    }
+    // A single value has nothing to read alike, and is written as the pattern writes it.
+    EXPECT_EQ(Joined(scaleTexts(computeScale({3e-320, 3e-320}, 100, 16), 3e-320, regional)), "0");
 }
 
 }  // namespace
