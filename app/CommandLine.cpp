@@ -47,24 +47,26 @@ struct Options {
     std::vector<std::string> files;
 };
 
-// The options by name: a flag, or one taking a value.
+// The options by name: a flag, or one taking a value, and what that value is, for the message of
+// a value left out ("--from needs a day").
 struct OptionEntry {
     std::string_view name;
     bool Options::*flag = nullptr;
     std::optional<std::string> Options::*value = nullptr;
+    std::string_view valueNeeded = {};
 };
 constexpr std::array<OptionEntry, 12> OptionEntries = {{
     {"summary", &Options::summary, nullptr},
     {"help", &Options::help, nullptr},
     {"version", &Options::version, nullptr},
     {"follow", &Options::follow, nullptr},
-    {"export", nullptr, &Options::exportAny},
-    {"export-png", nullptr, &Options::exportPng},
-    {"size", nullptr, &Options::size},
-    {"format", nullptr, &Options::format},
-    {"from", nullptr, &Options::from},
-    {"to", nullptr, &Options::to},
-    {"x-labels", nullptr, &Options::xLabels},
+    {"export", nullptr, &Options::exportAny, "a picture file"},
+    {"export-png", nullptr, &Options::exportPng, "a picture file"},
+    {"size", nullptr, &Options::size, "a size, WIDTHxHEIGHT"},
+    {"format", nullptr, &Options::format, "png, svg or pdf"},
+    {"from", nullptr, &Options::from, "a day"},
+    {"to", nullptr, &Options::to, "a day"},
+    {"x-labels", nullptr, &Options::xLabels, "texts or dates"},
     {"no-legend", &Options::noLegend, nullptr},
 }};
 
@@ -120,7 +122,7 @@ std::string ReadOptions(const std::vector<std::string>& arguments, Options& opti
         } else if (i + 1 < arguments.size() && !NamesAnOption(arguments[i + 1])) {
             options.*option->value = arguments[++i];
         } else {
-            return "Missing value after '--" + name + "'.";
+            return "--" + name + " needs " + std::string(option->valueNeeded);
         }
     }
     return {};
