@@ -232,6 +232,19 @@ StepTicks TicksOf(const LineSeries& series, const ScanOrder& order, const std::v
     std::optional<DayNumber> previousDay;
     // Looks at the point at `position` in scan order: where its boundary comes after the last tick's,
     // a tick on the first point of that boundary, this one or one between it and the last looked at.
+    // The first position in [from, to) whose day meets `holds`, where the days between run in order
+    // (a position without a day does not): `to` where none does.
+    const auto firstWhere = [&](std::ptrdiff_t from, std::ptrdiff_t to, const auto& holds) {
+        while (from < to) {
+            const std::ptrdiff_t middle = from + (to - from) / 2;
+            const std::optional<DayNumber> there = dayAt(middle);
+            if (there && holds(*there))
+                to = middle;
+            else
+                from = middle + 1;
+        }
+        return from;
+    };
     const auto look = [&](std::ptrdiff_t position, DayNumber day) {
         const long long boundary = BoundaryOf(day, step);
         // With nothing before it, a point is known to start its boundary only when its day does.
@@ -245,16 +258,7 @@ StepTicks TicksOf(const LineSeries& series, const ScanOrder& order, const std::v
         if (!exact && last && previous < position) {
             // The first point of the boundary lies between the last one looked at and this one:
             // found by its day, where the days between run in order.
-            std::ptrdiff_t lo = previous;
-            std::ptrdiff_t hi = position;
-            while (lo < hi) {
-                const std::ptrdiff_t middle = lo + (hi - lo) / 2;
-                const std::optional<DayNumber> there = dayAt(middle);
-                if (there && BoundaryOf(*there, step) > *last)
-                    hi = middle;
-                else
-                    lo = middle + 1;
-            }
+            const std::ptrdiff_t lo = firstWhere(previous, position, [&](DayNumber there) { return BoundaryOf(there, step) > *last; });
             if (dayAt(lo) && BoundaryOf(*dayAt(lo), step) == boundary)
                 at = lo;
         }
@@ -274,17 +278,7 @@ StepTicks TicksOf(const LineSeries& series, const ScanOrder& order, const std::v
             std::ptrdiff_t start = position;
             if (!exact && previousDay && previous < position) {
                 // Where the days fall lies between the last point looked at and this one.
-                std::ptrdiff_t lo = previous;
-                std::ptrdiff_t hi = position;
-                while (lo < hi) {
-                    const std::ptrdiff_t middle = lo + (hi - lo) / 2;
-                    const std::optional<DayNumber> there = dayAt(middle);
-                    if (there && *there < *previousDay)
-                        hi = middle;
-                    else
-                        lo = middle + 1;
-                }
-                start = lo;
+                start = firstWhere(previous, position, [&](DayNumber there) { return there < *previousDay; });
             }
             if (start < position) {
                 look(start, *dayAt(start));
