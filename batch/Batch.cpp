@@ -26,7 +26,9 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
     // The same points as the window's load; the closing step fails, as the window's error report
     // does, for a file with no day left.
     const ReducedFile reduced = LoadReducedFile(file, decimalSeparator, 0, days);
+    const std::size_t firstPoint = series.count();
     AppendFigurePoints(series, reduced.lines, reduced.figures, reduced.days, 0, FailedPoint::Throw);
+    AddLinesWithoutFigure(series, reduced.figures, reduced.days, firstPoint);
     FinishLoad(reduced.lines, reduced.figures, decimalSeparator);
 }
 

@@ -40,12 +40,17 @@ QStringList StretchStatisticsLines(const LineSeries& series, const RangeStatisti
         lines << QStringLiteral("Дни: %1 – %2").arg(ShortDayText(*firstDay, dates), ShortDayText(*lastDay, dates));
     else
         lines << QStringLiteral("Точки: %1 – %2").arg(first + 1).arg(last + 1);
-    lines << QStringLiteral("Точек: %1").arg(statistics.count());
+    // The summary's three texts, the days counted as it counts them; the points beside them where
+    // some of the days have no figure.
     EarningsSummary summary;
     summary.Total = statistics.total;
-    summary.Days = static_cast<std::int32_t>(std::min<std::size_t>(statistics.count(), std::numeric_limits<std::int32_t>::max()));
+    summary.Days = static_cast<std::int32_t>(std::min<std::size_t>(statistics.days(), std::numeric_limits<std::int32_t>::max()));
     summary.Average = statistics.average;
     const SummaryLines texts = SummaryTexts(summary, decimalSeparator);
+    if (statistics.withoutFigure == 0)
+        lines << FromCodePage(texts.days);
+    else
+        lines << QStringLiteral("%1 (с цифрой: %2)").arg(FromCodePage(texts.days)).arg(statistics.count());
     lines << FromCodePage(texts.total) << FromCodePage(texts.average);
     const auto extreme = [&](const char* name, std::size_t index) {
         return QStringLiteral("%1 %2 $, %3")

@@ -6,6 +6,7 @@
 #include "batch/DisplayText.h"
 
 #include <cmath>
+#include <vector>
 
 QString ChartTitleText()
 {
@@ -74,4 +75,26 @@ void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span
             AppendFigurePoint(series, figure, lines.line(index), labelBuffer, days.empty() ? NoDay : days[index]);
         });
     }
+}
+
+void AddLinesWithoutFigure(LineSeries& series, std::span<const double> figures, std::span<const DayNumber> days,
+                           std::size_t loadFirstPoint)
+{
+    if (series.count() <= loadFirstPoint)
+        return;
+    const std::size_t lastPoint = series.count() - 1;
+    std::vector<DayNumber> waiting;
+    std::size_t pointsBefore = 0;
+    for (std::size_t line = 0; line < figures.size(); ++line) {
+        if (std::isnan(figures[line])) {
+            waiting.push_back(days.empty() ? NoDay : days[line]);
+            continue;
+        }
+        if (!waiting.empty()) {
+            series.addLinesWithoutFigure(std::min(loadFirstPoint + pointsBefore, lastPoint), waiting);
+            waiting.clear();
+        }
+        ++pointsBefore;
+    }
+    series.addLinesWithoutFigure(lastPoint, waiting);
 }

@@ -39,3 +39,11 @@ enum class FailedPoint {
 // a time.
 void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span<const double> figures,
                         std::span<const DayNumber> days, std::size_t first, FailedPoint failed, std::size_t twoThreadPoints = LineSeries::TwoThreadPoints);
+
+// Gives the series the lines of one load (or of one piece of a followed file) that have no figure
+// (NaN in `figures`), with their days from `days` (or none), once the load's points are in the
+// series from `loadFirstPoint` on: each goes with the next point of the load, or with its last
+// point where none follows. A load that gave no point has nothing to keep them beside; its lines
+// count for nothing but the summary beneath, which counts them itself.
+void AddLinesWithoutFigure(LineSeries& series, std::span<const double> figures, std::span<const DayNumber> days,
+                           std::size_t loadFirstPoint);

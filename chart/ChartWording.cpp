@@ -49,7 +49,7 @@ ChartWording plainChartWording()
         };
         return QStringList{QStringLiteral("%1 – %2").arg(pointName(series, statistics.first, dates),
                                                          pointName(series, statistics.last - 1, dates)),
-                           QStringLiteral("n = %1").arg(statistics.count()),
+                           QStringLiteral("n = %1").arg(statistics.days()),
                            QStringLiteral("Σ = %1").arg(generalNumber(statistics.total, separators)),
                            QStringLiteral("x̄ = %1").arg(generalNumber(statistics.average, separators)),
                            extreme("min", statistics.lowest), extreme("max", statistics.highest)};

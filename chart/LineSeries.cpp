@@ -176,6 +176,33 @@ void LineSeries::Points::takeBack(std::size_t count, bool daysWereKept)
                                    : labelBlockStart[(count - 1) / LabelBlockSize]
                                          + (labelEnd[count - 1] & ~WideLabelBit));
     summaries.truncate(count);
+    const std::size_t keptLines = static_cast<std::size_t>(
+        std::lower_bound(unfiguredPoint.data(), unfiguredPoint.data() + unfiguredPoint.size(), std::uint64_t(count))
+        - unfiguredPoint.data());
+    unfiguredPoint.truncate(keptLines);
+    unfiguredDay.truncate(keptLines);
+}
+
+void LineSeries::addLinesWithoutFigure(std::size_t point, std::span<const DayNumber> days)
+{
+    if (days.empty())
+        return;
+    if (point >= count() || (!points().unfiguredPoint.empty() && point < points().unfiguredPoint[points().unfiguredPoint.size() - 1]))
+        throw ChartError("Lines without a figure go with a point at or after the last one given some");
+    Points& points = m_points.change();
+    points.unfiguredPoint.reserveForAppending(days.size());
+    points.unfiguredDay.reserveForAppending(days.size());
+    std::uint64_t* const attached = points.unfiguredPoint.appendUninitialised(days.size());
+    std::fill(attached, attached + days.size(), std::uint64_t(point));
+    points.unfiguredDay.append(days.data(), days.size());
+}
+
+std::size_t LineSeries::linesWithoutFigureWithin(std::size_t first, std::size_t last) const
+{
+    const std::uint64_t* const begin = points().unfiguredPoint.data();
+    const std::uint64_t* const end = begin + points().unfiguredPoint.size();
+    return static_cast<std::size_t>(std::lower_bound(begin, end, std::uint64_t(last))
+                                    - std::lower_bound(begin, end, std::uint64_t(first)));
 }
 
 void LineSeries::truncate(std::size_t count)

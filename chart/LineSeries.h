@@ -76,6 +76,21 @@ public:
             [&](BulkPart& part, QString& scratch) { part.write(ys, days, labels, scratch); });
     }
 
+    // Keeps `days.size()` lines that have no figure, with their days (NoDay where a line has none),
+    // beside the point `point` (< count()): a load's lines without a figure go with the next point
+    // of the load, or its last point where none follows, so that a stretch of points counts the days
+    // that lie among them, as the summary counts them. A point at or after the last one given lines
+    // so far. Throws ChartError (keeping the series as it was) for any other point, std::bad_alloc
+    // likewise. No repaint: nothing drawn changes.
+    void addLinesWithoutFigure(std::size_t point, std::span<const DayNumber> days);
+    // The days of the lines without a figure kept so far, in the order of their points.
+    std::span<const DayNumber> daysWithoutFigure() const
+    {
+        return {points().unfiguredDay.data(), points().unfiguredDay.size()};
+    }
+    // How many lines without a figure go with the points first..last-1.
+    std::size_t linesWithoutFigureWithin(std::size_t first, std::size_t last) const;
+
     // Removes every point, handing their memory back, and asks the owner to repaint. Nothing is
     // allocated, so nothing can fail.
     void clear();
@@ -153,6 +168,9 @@ private:
         // of LabelBlockSize points keep the offsets within 31 bits.
         HugePageArray<std::uint32_t> labelEnd;
         HugePageArray<std::size_t> labelBlockStart;
+        // The lines without a figure: the point each goes with, in order, and its day.
+        HugePageArray<std::uint64_t> unfiguredPoint;
+        HugePageArray<DayNumber> unfiguredDay;
         YMinMaxTree summaries;
         AxisRange xRange;
         AxisRange yRange;

@@ -14,7 +14,8 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
     statistics.last = last;
     const std::span<const double> ys = series.yValues().subspan(first, last - first);
     statistics.total = AddFigures(0, ys);
-    statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(ys.size());
+    statistics.withoutFigure = series.linesWithoutFigureWithin(first, last);
+    statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(statistics.days());
     // The extremes' values come from the series' summaries; their first points from a scan that
     // stops at each.
     const auto [lowest, highest] = series.yMinMax(first, last);

@@ -20,17 +20,24 @@ struct RangeStatistics {
     // The figures added in the points' order from 0 by the summary's running-total rule
     // (AddFigure), so that the points of one whole load give exactly the total of its summary.
     double total = 0;
-    // total / (last - first), formed in extended precision as the summary's average is.
+    // The lines without a figure that go with these points (LineSeries::addLinesWithoutFigure()):
+    // days as the summary counts them, which earned nothing that reads as a figure.
+    std::size_t withoutFigure = 0;
+    // total / days(), formed in extended precision as the summary's average is.
     long double average = 0;
     // The first point of the lowest and of the highest figure.
     std::size_t lowest = 0;
     std::size_t highest = 0;
 
+    // The points, each a day with a figure.
     std::size_t count() const { return last - first; }
+    // The days as the summary counts them: the points and the lines without a figure among them.
+    std::size_t days() const { return count() + withoutFigure; }
 };
 
-// The statistics of the points first..last-1 (first < last <= series.count()), in one pass over
-// their figures: a million points take about a millisecond.
+// The statistics of the points first..last-1 (first < last <= series.count()) by the summary's
+// rule, in one pass over their figures: a million points take about a millisecond. The points of
+// one whole load give that load's summary: its total, its days and its average.
 RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last);
 
 // The points whose X lies within [fromX, toX] (in either order), as first..last-1; nothing where

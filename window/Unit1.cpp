@@ -134,7 +134,9 @@ void TForm1::showFollowUpdate(FileFollower::Update& update)
     // The same path a load hands its points over by, after the last load's points when appending.
     if (update.change == FileFollower::Change::ReadAgain)
         Chart1->removePointsFrom(m_lastLoadFirstPoint);
+    const std::size_t firstPoint = Series1->count();
     AppendFigurePoints(*Series1, update.lines.lines, update.lines.figures, update.lines.days, 0, FailedPoint::Skip);
+    SwallowFailures([&] { AddLinesWithoutFigure(*Series1, update.lines.figures, update.lines.days, firstPoint); });
     if (update.change == FileFollower::Change::ReadAgain)
         data = std::move(update.lines.lines);
     showSummary(update.outcome.texts);
@@ -349,6 +351,8 @@ void TForm1::runPacedLoad(LoadGuard::Load& load, ReducedFile& reduced, char deci
         if (m_closeRequested)
             return;
     }
+    // The lines without a figure go beside the load's points once they are all there.
+    SwallowFailures([&] { AddLinesWithoutFigure(*Series1, reduced.figures, reduced.days, m_lastLoadFirstPoint); });
     showSummary((closing.valid() ? closing.get() : FinishLoad(data, reduced.figures, decimalSeparator)).texts);
 }
 

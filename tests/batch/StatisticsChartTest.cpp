@@ -42,6 +42,34 @@ TEST(AppendFigurePoints, AppendsTheLinesWithAFigureAfterThePointsAlreadyThere)
     EXPECT_EQ(series.yRange(), (AxisRange{2, 40}));
 }
 
+// The lines without a figure go with the next point of their load, or its last one, so that the
+// stretch of a load's points gives its summary's days and one more load's points do not take them.
+TEST(AddLinesWithoutFigure, EachGoesWithTheNextPointOfItsLoadOrItsLast)
+{
+    const double none = std::nan("");
+    LineSeries series;
+    series.append(0, 40, u"before");
+    const std::vector<double> figures{none, 7, none, none, 3, none};
+    const std::vector<DayNumber> days{10, 11, 12, NoDay, 14, 15};
+    const WorkingLines lines = WorkingLines::fromText("a\n7\nb\nc\n3\nd");
+    AppendFigurePoints(series, lines, figures, days, 0, FailedPoint::Throw);
+    AddLinesWithoutFigure(series, figures, days, 1);
+    ASSERT_EQ(series.count(), 3u);
+    EXPECT_EQ(series.linesWithoutFigureWithin(0, 1), 0u);
+    EXPECT_EQ(series.linesWithoutFigureWithin(1, 2), 1u);
+    EXPECT_EQ(series.linesWithoutFigureWithin(2, 3), 3u);
+    EXPECT_EQ(std::vector<DayNumber>(series.daysWithoutFigure().begin(), series.daysWithoutFigure().end()),
+              (std::vector<DayNumber>{10, 12, NoDay, 15}));
+    // A load with no point keeps nothing; taking points away takes their lines too.
+    AddLinesWithoutFigure(series, std::vector<double>{none}, {}, 3);
+    EXPECT_EQ(series.daysWithoutFigure().size(), 4u);
+    series.truncate(2);
+    EXPECT_EQ(series.daysWithoutFigure().size(), 1u);
+    EXPECT_THROW(series.addLinesWithoutFigure(0, days), ChartError);
+    series.clear();
+    EXPECT_TRUE(series.daysWithoutFigure().empty());
+}
+
 TEST(AppendFigurePoints, FromBeyondTheLastLineAppendsNothing)
 {
     const WorkingLines lines = WorkingLines::fromText("1\n2");
