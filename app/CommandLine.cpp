@@ -31,6 +31,36 @@ std::optional<PictureSize> ParseSize(std::string_view text)
     return PictureSize{*width, *height};
 }
 
+// Why `text` is no day, for the message of a day argument that ParseDay() refused: a text of one
+// of its forms whose year lies in the years it takes names a date the calendar does not have; any
+// other text is not of its forms or not of its years.
+bool HasTheFormOfADayInRange(std::string_view text)
+{
+    const auto digits = [&text](std::size_t from, std::size_t count) {
+        return text.size() >= from + count
+               && text.substr(from, count).find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto yearInRange = [&text](std::size_t from) { return text.substr(from, 4) >= "1000"; };
+    if (text.size() == 10 && digits(0, 4) && text[4] == '-' && digits(5, 2) && text[7] == '-' && digits(8, 2))
+        return yearInRange(0);
+    // dd.mm.yyyy, with a day and a month of one or two digits.
+    const std::size_t firstDot = text.find('.');
+    const std::size_t secondDot = firstDot == std::string_view::npos ? firstDot : text.find('.', firstDot + 1);
+    if (secondDot == std::string_view::npos || firstDot < 1 || firstDot > 2 || secondDot - firstDot - 1 < 1
+        || secondDot - firstDot - 1 > 2 || text.size() != secondDot + 5)
+        return false;
+    return digits(0, firstDot) && digits(firstDot + 1, secondDot - firstDot - 1) && digits(secondDot + 1, 4)
+           && yearInRange(secondDot + 1);
+}
+
+// The message for the text of a day argument that ParseDay() refused.
+std::string NoDayMessage(std::string_view option, const std::string& text)
+{
+    if (HasTheFormOfADayInRange(text))
+        return std::string(option) + " takes a day of the calendar, and " + text + " is none";
+    return std::string(option) + " takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"" + text + "\"";
+}
+
 struct Options {
     bool summary = false;
     bool help = false;
@@ -197,7 +227,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             continue;
         const std::optional<DayNumber> day = ParseDay(**text);
         if (!day)
-            return wrong(std::string(option) + " takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"" + **text + "\"");
+            return wrong(NoDayMessage(option, **text));
         *end = *day;
     }
     if (command.days.from > command.days.to)
@@ -240,8 +270,8 @@ std::string CommandLineHelp(const std::string& programName)
            "Options:\n"
            "  --summary                 Print the three summary texts of FILE, one a line, and exit.\n"
            "  --from <DAY>, --to <DAY>  With --summary: only the lines whose day is in that range, both ends\n"
-           "                            included, as dd.mm.yyyy or yyyy-mm-dd; a line's day is the date before\n"
-           "                            and just after its $.\n"
+           "                            included, as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999; a line's\n"
+           "                            day is the date before and just after its $.\n"
            "  --export <OUT>            Draw the chart of FILE as the window shows it, write it to OUT and exit.\n"
            "                            OUT's extension picks the format: .png, .svg or .pdf; - is standard output.\n"
            "  --export-png <OUT.png>    The same, for PNG only.\n"

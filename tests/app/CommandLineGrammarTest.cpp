@@ -84,8 +84,18 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--size", "16385x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"16385x10\""},
         {{"--export", "o.png", "--size", "+12x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"+12x10\""},
         {{"--export", "o.png", "--size", "wide", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"wide\""},
-        {{"--summary", "--from", "31.02.2026", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"31.02.2026\""},
-        {{"--summary", "--to=yesterday", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"yesterday\""},
+        // A day argument names the form and the years it takes, and a date of that form that the
+        // calendar does not have is said to be none.
+        {{"--summary", "--to=yesterday", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"yesterday\""},
+        {{"--summary", "--from", "01.01.0999", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"01.01.0999\""},
+        {{"--summary", "--to", "0999-12-31", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"0999-12-31\""},
+        {{"--summary", "--from", "1.1.10000", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"1.1.10000\""},
+        {{"--summary", "--from", "2026-3-01", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"2026-3-01\""},
+        {{"--summary", "--from", "01.03.2026 ", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"01.03.2026 \""},
+        {{"--summary", "--from", "31.02.2026", "a.txt"}, "--from takes a day of the calendar, and 31.02.2026 is none"},
+        {{"--summary", "--to", "2026-02-29", "a.txt"}, "--to takes a day of the calendar, and 2026-02-29 is none"},
+        {{"--summary", "--to", "0.3.2026", "a.txt"}, "--to takes a day of the calendar, and 0.3.2026 is none"},
+        {{"--summary", "--from", "01.13.2026", "a.txt"}, "--from takes a day of the calendar, and 01.13.2026 is none"},
         {{"--summary", "--from", "05.03.2026", "--to", "2026-03-01", "a.txt"}, "--from 05.03.2026 comes after --to 2026-03-01"},
         {{"--export", "o.png", "--from", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
         {{"--to", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
@@ -105,8 +115,8 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--x-labels", "--summary", "a.txt"}, "--x-labels needs texts or dates"},
         // A value that only looks like an option is still taken as one, and judged as a value.
         {{"--export", "o.png", "--size", "-300x200", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"-300x200\""},
-        {{"--summary", "--from", "-1", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"-1\""},
-        {{"--summary", "--to", "--sumary", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"--sumary\""},
+        {{"--summary", "--from", "-1", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"-1\""},
+        {{"--summary", "--to", "--sumary", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"--sumary\""},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);
@@ -129,6 +139,8 @@ TEST(CommandLineGrammar, ADayRangeForTheSummary)
          {*DayNumberOf({2026, 3, 2}), *DayNumberOf({2026, 3, 2})}},
         {"since a day", {"--summary", "--from", "02.03.2026", "a.txt"}, {*DayNumberOf({2026, 3, 2}), DayRange{}.to}},
         {"until a day", {"a.txt", "--to", "02.03.2026", "--summary"}, {DayRange{}.from, *DayNumberOf({2026, 3, 2})}},
+        {"the first and the last year", {"--summary", "--from", "1.1.1000", "--to", "9999-12-31", "a.txt"},
+         {*DayNumberOf({1000, 1, 1}), *DayNumberOf({9999, 12, 31})}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
