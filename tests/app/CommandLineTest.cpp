@@ -323,6 +323,16 @@ TEST_F(CommandLine, TotalsSayWhatTheyCannotCount)
                                                               "nor here $12345678901234567890 n/a\n");
     const QString oneWithout = write(QStringLiteral("one-without.txt"), "01.03.2026 $12345678901234567890 10\n"
                                                                         "no day here $12345678901234567890 5\n");
+    // A file of one day has one period of every kind, the line without a day counted apart.
+    for (const char* kind : {"week", "month", "quarter", "year", "weekday"}) {
+        SCOPED_TRACE(kind);
+        const Outcome one = run({QStringLiteral("--totals"), QString::fromLatin1(kind), oneWithout});
+        EXPECT_EQ(one.exitCode, 0);
+        EXPECT_EQ(one.out.count(QLatin1Char('\n')), 1) << one.out.toStdString();
+        EXPECT_TRUE(one.out.endsWith("\t1\t10\t10\t10\t10\t\n")) << one.out.toStdString();
+        EXPECT_EQ(one.err, "1 line has no day and is in no period.\n");
+    }
+
     const QString tryHelp = QStringLiteral("\nTry 'quellbrook-statistics --help' for more.\n");
     const struct {
         const char* name;
