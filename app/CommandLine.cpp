@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <tuple>
+#include <utility>
 #include <optional>
 #include <string_view>
 
@@ -31,6 +32,50 @@ std::optional<PictureSize> ParseSize(std::string_view text)
     return PictureSize{*width, *height};
 }
 
+// The kinds of period by their names on the command line.
+std::optional<PeriodKind> PeriodKindOfName(std::string_view name)
+{
+    constexpr std::array<std::pair<std::string_view, PeriodKind>, 5> Kinds = {{
+        {"week", PeriodKind::Week},
+        {"month", PeriodKind::Month},
+        {"quarter", PeriodKind::Quarter},
+        {"year", PeriodKind::Year},
+        {"weekday", PeriodKind::Weekday},
+    }};
+    const auto found = std::ranges::find(Kinds, name, &std::pair<std::string_view, PeriodKind>::first);
+    return found == Kinds.end() ? std::nullopt : std::optional(found->second);
+}
+
+// Why `text` is no day, for the message of a day argument that ParseDay() refused: a text of one
+// of its forms whose year lies in the years it takes names a date the calendar does not have; any
+// other text is not of its forms or not of its years.
+bool HasTheFormOfADayInRange(std::string_view text)
+{
+    const auto digits = [&text](std::size_t from, std::size_t count) {
+        return text.size() >= from + count
+               && text.substr(from, count).find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const auto yearInRange = [&text](std::size_t from) { return text.substr(from, 4) >= "1000"; };
+    if (text.size() == 10 && digits(0, 4) && text[4] == '-' && digits(5, 2) && text[7] == '-' && digits(8, 2))
+        return yearInRange(0);
+    // dd.mm.yyyy, with a day and a month of one or two digits.
+    const std::size_t firstDot = text.find('.');
+    const std::size_t secondDot = firstDot == std::string_view::npos ? firstDot : text.find('.', firstDot + 1);
+    if (secondDot == std::string_view::npos || firstDot < 1 || firstDot > 2 || secondDot - firstDot - 1 < 1
+        || secondDot - firstDot - 1 > 2 || text.size() != secondDot + 5)
+        return false;
+    return digits(0, firstDot) && digits(firstDot + 1, secondDot - firstDot - 1) && digits(secondDot + 1, 4)
+           && yearInRange(secondDot + 1);
+}
+
+// The message for the text of a day argument that ParseDay() refused.
+std::string NoDayMessage(std::string_view option, const std::string& text)
+{
+    if (HasTheFormOfADayInRange(text))
+        return std::string(option) + " takes a day of the calendar, and " + text + " is none";
+    return std::string(option) + " takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"" + text + "\"";
+}
+
 struct Options {
     bool summary = false;
     bool help = false;
@@ -43,6 +88,8 @@ struct Options {
     std::optional<std::string> from;
     std::optional<std::string> to;
     std::optional<std::string> xLabels;
+    std::optional<std::string> totals;
+    bool csv = false;
     bool noLegend = false;
     std::vector<std::string> files;
 };
@@ -55,8 +102,10 @@ struct OptionEntry {
     std::optional<std::string> Options::*value = nullptr;
     std::string_view valueNeeded = {};
 };
-constexpr std::array<OptionEntry, 12> OptionEntries = {{
+constexpr std::array<OptionEntry, 14> OptionEntries = {{
     {"summary", &Options::summary, nullptr},
+    {"totals", nullptr, &Options::totals, "week, month, quarter, year or weekday"},
+    {"csv", &Options::csv, nullptr},
     {"help", &Options::help, nullptr},
     {"version", &Options::version, nullptr},
     {"follow", &Options::follow, nullptr},
@@ -173,9 +222,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.files.size() > 1)
         return wrong("Only one file can be given");
     command.file = options.files.empty() ? std::string() : options.files.front();
-    const int modes = int(options.summary) + int(options.exportAny.has_value()) + int(options.exportPng.has_value());
+    const int modes = int(options.summary) + int(options.totals.has_value()) + int(options.exportAny.has_value())
+                      + int(options.exportPng.has_value());
     if (modes > 1)
-        return wrong("Only one of --summary, --export and --export-png can be given");
+        return wrong("Only one of --summary, --totals, --export and --export-png can be given");
+    if (options.totals) {
+        const std::optional<PeriodKind> kind = PeriodKindOfName(*options.totals);
+        if (!kind)
+            return wrong("--totals takes week, month, quarter, year or weekday, not \"" + *options.totals + "\"");
+        command.periodKind = *kind;
+    }
+    if (options.csv && !options.totals)
+        return wrong("--csv is for --totals only");
+    command.csv = options.csv;
     const bool exporting = options.exportAny || options.exportPng;
     if (options.size && !exporting)
         return wrong("--size is for --export and --export-png only");
@@ -189,15 +248,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.noLegend && !exporting)
         return wrong("--no-legend is for --export and --export-png only");
     command.legend = !options.noLegend;
-    if ((options.from || options.to) && !options.summary)
-        return wrong("--from and --to are for --summary only");
+    if ((options.from || options.to) && !options.summary && !options.totals)
+        return wrong("--from and --to are for --summary and --totals only");
     for (const auto& [option, text, end] : {std::tuple{"--from", &options.from, &command.days.from},
                                             std::tuple{"--to", &options.to, &command.days.to}}) {
         if (!*text)
             continue;
         const std::optional<DayNumber> day = ParseDay(**text);
         if (!day)
-            return wrong(std::string(option) + " takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"" + **text + "\"");
+            return wrong(NoDayMessage(option, **text));
         *end = *day;
     }
     if (command.days.from > command.days.to)
@@ -205,6 +264,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     command.daysLimited = options.from || options.to;
     if (options.summary)
         command.mode = CommandLine::Mode::Summary;
+    if (options.totals)
+        command.mode = CommandLine::Mode::Totals;
     if (exporting) {
         command.mode = CommandLine::Mode::Export;
         command.out = options.exportAny ? *options.exportAny : *options.exportPng;
@@ -239,9 +300,17 @@ std::string CommandLineHelp(const std::string& programName)
            "\n"
            "Options:\n"
            "  --summary                 Print the three summary texts of FILE, one a line, and exit.\n"
-           "  --from <DAY>, --to <DAY>  With --summary: only the lines whose day is in that range, both ends\n"
-           "                            included, as dd.mm.yyyy or yyyy-mm-dd; a line's day is the date before\n"
-           "                            and just after its $.\n"
+           "  --totals <week|month|quarter|year|weekday>\n"
+           "                            Print the totals of FILE by period, one period a line in time order\n"
+           "                            (weekdays from Monday 1 to Sunday 7), tab-separated: the period, its\n"
+           "                            first and last day, days, total, average, lowest, highest and the change\n"
+           "                            to the period before in per cent; and exit. The lines without a day are\n"
+           "                            counted on standard error.\n"
+           "  --csv                     With --totals: CSV with a header row, numbers with a full stop, and the\n"
+           "                            days of the lowest and the highest figure.\n"
+           "  --from <DAY>, --to <DAY>  With --summary or --totals: only the lines whose day is in that range,\n"
+           "                            both ends included, as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999;\n"
+           "                            a line's day is the date before and just after its $.\n"
            "  --export <OUT>            Draw the chart of FILE as the window shows it, write it to OUT and exit.\n"
            "                            OUT's extension picks the format: .png, .svg or .pdf; - is standard output.\n"
            "  --export-png <OUT.png>    The same, for PNG only.\n"

@@ -2,6 +2,7 @@
 
 #include "batch/PictureFormat.h"
 #include "logic/DayOfLine.h"
+#include "logic/Periods.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 // What the program was asked to do, read from its arguments and nothing else: no file is opened
 // here, so every row of the grammar can be tested in-process.
 struct CommandLine {
-    enum class Mode { Window, Summary, Export, Help, Version };
+    enum class Mode { Window, Summary, Totals, Export, Help, Version };
     Mode mode = Mode::Window;
     // File names exactly as given: bytes, which need not be UTF-8 and reach the file system as they
     // are. `file` may be empty in the window mode; `out` is "-" for standard output.
@@ -21,7 +22,10 @@ struct CommandLine {
     bool xLabelsAreDates = false;
     // --no-legend: the picture has no legend, and the plot takes its width.
     bool legend = true;
-    // --summary of the lines whose day is in `days` only, where daysLimited.
+    // --totals: the kind of period, and --csv: the table as CSV rather than tab-separated lines.
+    PeriodKind periodKind = PeriodKind::Month;
+    bool csv = false;
+    // --summary or --totals of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;
     // The window follows `file` as a writer adds to it (--follow).

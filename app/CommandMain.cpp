@@ -1,4 +1,4 @@
-// quellbrook-statistics, the command: the summary, the help, the version and every wrong command
+// quellbrook-statistics, the command: the summary, the totals by period, the help, the version and every wrong command
 // line are answered here, and for the window or a picture it starts their own programs in its
 // place. It links no Qt at all, so that a summary costs no more than reading the file.
 #include "app/BatchModes.h"
@@ -56,6 +56,10 @@ int main(int argc, char* argv[])
         if (closed.output)
             return ReportClosedStandardOutput(SummaryOutputFailure);
         return EndBatchRun(RunSummary(command));
+    case CommandLine::Mode::Totals:
+        if (closed.output)
+            return ReportClosedStandardOutput(SummaryOutputFailure);
+        return EndBatchRun(RunTotals(command));
     case CommandLine::Mode::Export:
         if (closed.output && command.out == StandardOutputName)
             return ReportClosedStandardOutput(PictureOutputFailure);

@@ -300,3 +300,11 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
     }
     return result;
 }
+
+std::optional<double> ChangeInPercent(const PeriodTotals& totals, std::size_t index)
+{
+    const PeriodTotal* before = totals.previousOf(index);
+    if (before == nullptr || before->total == 0)
+        return std::nullopt;
+    return (totals.periods[index].total - before->total) / std::abs(before->total) * 100;
+}

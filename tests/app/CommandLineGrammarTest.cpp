@@ -28,6 +28,7 @@ TEST(CommandLineGrammar, ReadsEveryModeAndItsValues)
         {"a file followed in the window", {"a.txt", "--follow"}, Mode::Window, "a.txt", ""},
         {"summary before the file", {"--summary", "a.txt"}, Mode::Summary, "a.txt", ""},
         {"summary after the file", {"a.txt", "--summary"}, Mode::Summary, "a.txt", ""},
+        {"totals", {"--totals", "month", "a.txt"}, Mode::Totals, "a.txt", ""},
         {"png by its old option", {"--export-png", "o.png", "a.txt"}, Mode::Export, "a.txt", "o.png"},
         {"png with its value joined", {"--export-png=o.PNG", "a.txt"}, Mode::Export, "a.txt", "o.PNG"},
         {"svg by extension in capitals", {"--export", "o.SVG", "a.txt"}, Mode::Export, "a.txt", "o.SVG", PictureFormat::Svg},
@@ -68,7 +69,8 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--summary", "a.txt", "b.txt"}, "Only one file can be given"},
         {{"--summary"}, "A statistics file is needed"},
         {{"--export", "o.png"}, "A statistics file is needed"},
-        {{"--summary", "--export", "o.png", "a.txt"}, "Only one of --summary, --export and --export-png can be given"},
+        {{"--summary", "--export", "o.png", "a.txt"}, "Only one of --summary, --totals, --export and --export-png can be given"},
+        {{"--totals", "week", "--export", "o.png", "a.txt"}, "Only one of --summary, --totals, --export and --export-png can be given"},
         {{"--size", "10x10", "a.txt"}, "--size is for --export and --export-png only"},
         {{"--format", "png", "a.txt"}, "--format is for --export and --export-png only"},
         {{"--export-png", "x.jpg", "a.txt"}, "The picture's name must end in .png, .svg or .pdf, not \"x.jpg\""},
@@ -84,11 +86,33 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--size", "16385x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"16385x10\""},
         {{"--export", "o.png", "--size", "+12x10", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"+12x10\""},
         {{"--export", "o.png", "--size", "wide", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"wide\""},
-        {{"--summary", "--from", "31.02.2026", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"31.02.2026\""},
-        {{"--summary", "--to=yesterday", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"yesterday\""},
+        // A day argument names the form and the years it takes, and a date of that form that the
+        // calendar does not have is said to be none.
+        {{"--summary", "--to=yesterday", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"yesterday\""},
+        {{"--summary", "--from", "01.01.0999", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"01.01.0999\""},
+        {{"--summary", "--to", "0999-12-31", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"0999-12-31\""},
+        {{"--summary", "--from", "1.1.10000", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"1.1.10000\""},
+        {{"--summary", "--from", "2026-3-01", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"2026-3-01\""},
+        {{"--summary", "--from", "01.03.2026 ", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"01.03.2026 \""},
+        {{"--summary", "--from", "31.02.2026", "a.txt"}, "--from takes a day of the calendar, and 31.02.2026 is none"},
+        {{"--summary", "--to", "2026-02-29", "a.txt"}, "--to takes a day of the calendar, and 2026-02-29 is none"},
+        {{"--summary", "--to", "0.3.2026", "a.txt"}, "--to takes a day of the calendar, and 0.3.2026 is none"},
+        {{"--summary", "--from", "01.13.2026", "a.txt"}, "--from takes a day of the calendar, and 01.13.2026 is none"},
         {{"--summary", "--from", "05.03.2026", "--to", "2026-03-01", "a.txt"}, "--from 05.03.2026 comes after --to 2026-03-01"},
-        {{"--export", "o.png", "--from", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
-        {{"--to", "05.03.2026", "a.txt"}, "--from and --to are for --summary only"},
+        {{"--export", "o.png", "--from", "05.03.2026", "a.txt"}, "--from and --to are for --summary and --totals only"},
+        {{"--to", "05.03.2026", "a.txt"}, "--from and --to are for --summary and --totals only"},
+        // The totals take a kind of period, and --csv only goes with them.
+        {{"--totals", "fortnight", "a.txt"}, "--totals takes week, month, quarter, year or weekday, not \"fortnight\""},
+        {{"--totals=Month", "a.txt"}, "--totals takes week, month, quarter, year or weekday, not \"Month\""},
+        {{"--totals", "a.txt"}, "--totals takes week, month, quarter, year or weekday, not \"a.txt\""},
+        {{"a.txt", "--totals"}, "--totals needs week, month, quarter, year or weekday"},
+        {{"--totals", "--csv", "a.txt"}, "--totals needs week, month, quarter, year or weekday"},
+        {{"--totals", "year"}, "A statistics file is needed"},
+        {{"--csv", "a.txt"}, "--csv is for --totals only"},
+        {{"--summary", "--csv", "a.txt"}, "--csv is for --totals only"},
+        {{"--totals", "year", "--csv=yes", "a.txt"}, "Unexpected value after '--csv'."},
+        {{"--totals", "year", "--size", "10x10", "a.txt"}, "--size is for --export and --export-png only"},
+        {{"--totals", "year", "--follow", "a.txt"}, "--follow is for the window only"},
         {{"--summary", "--x-labels", "dates", "a.txt"}, "--x-labels is for --export and --export-png only"},
         {{"--export", "o.png", "--x-labels=days", "a.txt"}, "--x-labels takes texts or dates, not \"days\""},
         {{"--summary", "--no-legend", "a.txt"}, "--no-legend is for --export and --export-png only"},
@@ -105,8 +129,8 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--x-labels", "--summary", "a.txt"}, "--x-labels needs texts or dates"},
         // A value that only looks like an option is still taken as one, and judged as a value.
         {{"--export", "o.png", "--size", "-300x200", "a.txt"}, "The size must be WIDTHxHEIGHT, each from 1 to 16384, not \"-300x200\""},
-        {{"--summary", "--from", "-1", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"-1\""},
-        {{"--summary", "--to", "--sumary", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd, not \"--sumary\""},
+        {{"--summary", "--from", "-1", "a.txt"}, "--from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"-1\""},
+        {{"--summary", "--to", "--sumary", "a.txt"}, "--to takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"--sumary\""},
     };
     for (const auto& [arguments, error] : cases) {
         SCOPED_TRACE(error);
@@ -129,6 +153,8 @@ TEST(CommandLineGrammar, ADayRangeForTheSummary)
          {*DayNumberOf({2026, 3, 2}), *DayNumberOf({2026, 3, 2})}},
         {"since a day", {"--summary", "--from", "02.03.2026", "a.txt"}, {*DayNumberOf({2026, 3, 2}), DayRange{}.to}},
         {"until a day", {"a.txt", "--to", "02.03.2026", "--summary"}, {DayRange{}.from, *DayNumberOf({2026, 3, 2})}},
+        {"the first and the last year", {"--summary", "--from", "1.1.1000", "--to", "9999-12-31", "a.txt"},
+         {*DayNumberOf({1000, 1, 1}), *DayNumberOf({9999, 12, 31})}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -140,6 +166,37 @@ TEST(CommandLineGrammar, ADayRangeForTheSummary)
         EXPECT_EQ(command.days.to, c.days.to);
     }
     EXPECT_FALSE(ParseCommandLine({"--summary", "a.txt"}).daysLimited);
+}
+
+TEST(CommandLineGrammar, TotalsByAKindOfPeriod)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        PeriodKind kind;
+        bool csv;
+        bool daysLimited;
+    } cases[] = {
+        {{"--totals", "week", "a.txt"}, PeriodKind::Week, false, false},
+        {{"a.txt", "--totals=month"}, PeriodKind::Month, false, false},
+        {{"--totals", "quarter", "--csv", "a.txt"}, PeriodKind::Quarter, true, false},
+        {{"--csv", "--totals", "year", "a.txt"}, PeriodKind::Year, true, false},
+        {{"--totals", "weekday", "a.txt", "--from", "2026-03-01"}, PeriodKind::Weekday, false, true},
+        {{"--totals", "month", "--to", "1.3.2026", "--csv", "a.txt"}, PeriodKind::Month, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+        const CommandLine command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.error, "");
+        EXPECT_EQ(command.mode, Mode::Totals);
+        EXPECT_EQ(command.file, "a.txt");
+        EXPECT_EQ(command.periodKind, c.kind);
+        EXPECT_EQ(command.csv, c.csv);
+        EXPECT_EQ(command.daysLimited, c.daysLimited);
+    }
+    const CommandLine limited = ParseCommandLine({"--totals", "month", "--from", "02.03.2026", "--to", "2026-04-09", "a.txt"});
+    EXPECT_EQ(limited.days.from, *DayNumberOf({2026, 3, 2}));
+    EXPECT_EQ(limited.days.to, *DayNumberOf({2026, 4, 9}));
+    EXPECT_FALSE(ParseCommandLine({"--summary", "a.txt"}).csv);
 }
 
 TEST(CommandLineGrammar, ThePicturesBottomLabels)
@@ -156,7 +213,7 @@ TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
-                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--x-labels <texts|dates>", "--no-legend", "--help", "--version", "[FILE]"})
+                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--totals <week|month|quarter|year|weekday>", "--csv", "--x-labels <texts|dates>", "--no-legend", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

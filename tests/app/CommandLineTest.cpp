@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
@@ -10,6 +11,9 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -257,6 +261,267 @@ TEST_F(CommandLine, SummaryOfAFileBeingWrittenIsThatOfItsFirstWholeLines)
     EXPECT_NE(held.out.toStdString(), run({QStringLiteral("--summary"), unfinished}).out.toStdString());
 }
 
+TEST_F(CommandLine, TotalsOfTheExampleByPeriod)
+{
+    // The example's 24 days are all in March 2026, Monday 2 to Saturday 28.
+    const QStringList totals = {QStringLiteral("--totals"), QStringLiteral("month"), example};
+    const Outcome dot = run(totals);
+    EXPECT_EQ(dot.exitCode, 0);
+    EXPECT_EQ(dot.out, "2026-03\t2026-03-01\t2026-03-31\t24\t3054.5\t127.270833333333\t87.5\t185.05\t\n");
+    EXPECT_EQ(dot.err, "");
+    const Outcome comma = run(totals, QStringLiteral("ru_RU.UTF-8"));
+    EXPECT_EQ(comma.exitCode, 0);
+    EXPECT_EQ(comma.out, "2026-03\t2026-03-01\t2026-03-31\t24\t3054,5\t127,270833333333\t87,5\t185,05\t\n");
+
+    // Four weeks, the first and the last partial, each with its change to the one before.
+    const Outcome weeks = run({QStringLiteral("--totals"), QStringLiteral("week"), example}, QStringLiteral("ru_RU.UTF-8"));
+    EXPECT_EQ(weeks.exitCode, 0);
+    EXPECT_EQ(weeks.out.toStdString(),
+              "2026-W10\t2026-03-02\t2026-03-08\t6\t729,2\t121,533333333333\t87,5\t164,35\t\n"
+              "2026-W11\t2026-03-09\t2026-03-15\t6\t777,2\t129,533333333333\t95,6\t178,4\t6,6\n"
+              "2026-W12\t2026-03-16\t2026-03-22\t6\t747,3\t124,55\t88,9\t169,9\t-3,8\n"
+              "2026-W13\t2026-03-23\t2026-03-29\t6\t800,8\t133,466666666667\t92,15\t185,05\t7,2\n");
+
+    // Weekdays from Monday 1 to Saturday 6, without calendar days; within a range of days.
+    const Outcome weekdays = run({QStringLiteral("--totals"), QStringLiteral("weekday"), example, QStringLiteral("--from"),
+                                  QStringLiteral("2026-03-09"), QStringLiteral("--to"), QStringLiteral("10.03.2026")});
+    EXPECT_EQ(weekdays.exitCode, 0);
+    EXPECT_EQ(weekdays.out, "1\t\t\t1\t132.1\t132.1\t132.1\t132.1\t\n2\t\t\t1\t101\t101\t101\t101\t\n");
+
+    const Outcome csv = run({QStringLiteral("--totals"), QStringLiteral("quarter"), QStringLiteral("--csv"), example},
+                            QStringLiteral("ru_RU.UTF-8"));
+    EXPECT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.out.toStdString(),
+              "period,first day,last day,days,total,average,lowest,lowest day,highest,highest day,change in %\r\n"
+              "2026-Q1,2026-01-01,2026-03-31,24,3054.5,127.270833333333,87.5,2026-03-06,185.05,2026-03-28,\r\n");
+    EXPECT_EQ(csv.err, "");
+}
+
+// Lines without a day are in no period, and are counted on standard error; a file of such lines
+// only has no totals. A wrong kind of period and --csv without --totals are wrong command lines.
+TEST_F(CommandLine, TotalsSayWhatTheyCannotCount)
+{
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path(name);
+    };
+    const QString someDays = write(QStringLiteral("some-days.txt"), "01.03.2026 $12345678901234567890 10\n"
+                                                                      "no day here $12345678901234567890 5\n"
+                                                                      "2026-04-02 $12345678901234567890 n/a\n"
+                                                                      "neither here $12345678901234567890 7\n");
+    const Outcome some = run({QStringLiteral("--totals"), QStringLiteral("month"), someDays});
+    EXPECT_EQ(some.exitCode, 0);
+    EXPECT_EQ(some.out, "2026-03\t2026-03-01\t2026-03-31\t1\t10\t10\t10\t10\t\n"
+                        "2026-04\t2026-04-01\t2026-04-30\t1\t0\t0\t\t\t-100.0\n");
+    EXPECT_EQ(some.err, "2 lines have no day and are in no period.\n");
+
+    const QString noDay = write(QStringLiteral("no-day.txt"), "no day here $12345678901234567890 5\n"
+                                                              "\n"
+                                                              "neither here $12345678901234567890 7\n"
+                                                              "nor here $12345678901234567890 n/a\n");
+    const QString oneWithout = write(QStringLiteral("one-without.txt"), "01.03.2026 $12345678901234567890 10\n"
+                                                                        "no day here $12345678901234567890 5\n");
+    // A file of one day has one period of every kind, the line without a day counted apart.
+    for (const char* kind : {"week", "month", "quarter", "year", "weekday"}) {
+        SCOPED_TRACE(kind);
+        const Outcome one = run({QStringLiteral("--totals"), QString::fromLatin1(kind), oneWithout});
+        EXPECT_EQ(one.exitCode, 0);
+        EXPECT_EQ(one.out.count(QLatin1Char('\n')), 1) << one.out.toStdString();
+        EXPECT_TRUE(one.out.endsWith("\t1\t10\t10\t10\t10\t\n")) << one.out.toStdString();
+        EXPECT_EQ(one.err, "1 line has no day and is in no period.\n");
+    }
+
+    const QString tryHelp = QStringLiteral("\nTry 'quellbrook-statistics --help' for more.\n");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QString err;
+    } cases[] = {
+        {"a file without a day", {"--totals", "week", noDay}, 1, "3 lines have no day and are in no period.\n"},
+        {"the same as CSV", {"--totals", "year", "--csv", noDay}, 1, "3 lines have no day and are in no period.\n"},
+        {"one line without a day in the days asked for", {"--totals", "year", oneWithout, "--from", "02.03.2026"}, 1,
+         "1 line has no day and is in no period.\n"},
+        {"an empty file", {"--totals", "month", path("empty.txt")}, 1, "Invalid floating point operation.\n"},
+        {"no line in the days asked for", {"--totals", "month", example, "--to", "01.03.2026"}, 1,
+         "Invalid floating point operation.\n"},
+        {"a missing file", {"--totals", "month", path("missing.txt")}, 1,
+         "Cannot open file \"" + path("missing.txt") + "\". No such file or directory.\n"},
+        {"a wrong kind of period", {"--totals", "fortnight", example}, 2,
+         "quellbrook-statistics: --totals takes week, month, quarter, year or weekday, not \"fortnight\"" + tryHelp},
+        {"CSV without the totals", {"--summary", "--csv", example}, 2, "quellbrook-statistics: --csv is for --totals only." + tryHelp},
+        {"a year out of range", {"--totals", "year", "--from", "01.01.0999", example}, 2,
+         "quellbrook-statistics: --from takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"01.01.0999\""
+             + tryHelp},
+        {"a day the calendar does not have", {"--summary", "--to", "31.02.2026", example}, 2,
+         "quellbrook-statistics: --to takes a day of the calendar, and 31.02.2026 is none." + tryHelp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.toStdString(), c.err.toStdString());
+    }
+}
+
+// What --summary --from FIRST --to LAST prints for a period, its three numbers as texts.
+struct SummaryNumbers {
+    QString average;
+    QString total;
+    QString days;
+};
+
+// A statistics file of `lines` lines on random days from 2026-10-01 on, mostly within five months,
+// across the ISO week-year
+// 2026-W53 and the turn of the year: days in no order, repeated and with gaps, some lines without
+// a day (in either date form and without), without a figure ("n/a") or blank.
+QByteArray RandomStatisticsFile(unsigned seed, int lines)
+{
+    std::mt19937 random(seed);
+    const QDate start(2026, 10, 1);
+    QByteArray text;
+    for (int i = 0; i < lines; ++i) {
+        // Mostly the next days of a run, at times a jump back or far ahead.
+        const int spread = std::uniform_int_distribution(0, 9)(random) == 0 ? 450 : 150;
+        const QDate day = start.addDays(std::uniform_int_distribution(0, spread)(random));
+        const int kind = std::uniform_int_distribution(0, 19)(random);
+        QByteArray figure = QByteArray::number(std::uniform_int_distribution(-5000, 30000)(random) / 100.0, 'f', 2);
+        if (kind == 0)
+            figure = "n/a";
+        if (kind == 1) {
+            text += "\r\n";
+            continue;
+        }
+        const QByteArray date = kind == 2   ? QByteArray("no day")
+                                : kind % 2 ? day.toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
+                                           : day.toString(QStringLiteral("dd.MM.yyyy")).toLatin1();
+        text += date + " $ USD, 1234567890123: " + figure + "\r\n";
+    }
+    return text;
+}
+
+// The proof that --totals is the summary of every period: for random files in either locale, each
+// week, month, quarter and year it prints has the days, total and average of --summary --from its
+// first day --to its last, text for text; and the same within a range of days, whose first and
+// last periods are cut to it.
+TEST_F(CommandLine, TotalsOfEveryPeriodAreTheSummaryOfItsDays)
+{
+    const auto summaryOf = [&](const QString& file, const QString& from, const QString& to, const QString& locale) {
+        const Outcome summary = run({QStringLiteral("--summary"), file, QStringLiteral("--from"), from, QStringLiteral("--to"), to}, locale);
+        EXPECT_EQ(summary.exitCode, 0) << summary.err.toStdString();
+        const QStringList lines = summary.out.split(QLatin1Char('\n'));
+        if (lines.size() != 4)
+            return SummaryNumbers{};
+        return SummaryNumbers{lines[0].section(QLatin1Char(' '), 2, 2), lines[1].section(QLatin1Char(' '), 2, 2),
+                              lines[2].section(QLatin1Char(' '), 2, 2)};
+    };
+    int periodsCompared = 0;
+    for (const auto& [seed, locale] : {std::pair{35u, QString()}, std::pair{3501u, QStringLiteral("ru_RU.UTF-8")}}) {
+        const QString file = path(QStringLiteral("random-%1.txt").arg(seed));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(RandomStatisticsFile(seed, 300));
+        // The ends of the range below have a line each, so a range that left out an end would show.
+        out.write("18.11.2026 $ USD, 1234567890123: 11.18\r\n2027-02-17 $ USD, 1234567890123: 2.17\r\n");
+        out.close();
+        {
+            for (const char* kind : {"week", "month", "quarter", "year"}) {
+                for (const bool limited : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("seed %1, locale '%2', %3%4").arg(seed).arg(locale, kind, limited ? " within days" : "").toStdString());
+                    // A range that cuts weeks, months, quarters and the year at both ends.
+                    const QString from = QStringLiteral("2026-11-18");
+                    const QString to = QStringLiteral("2027-02-17");
+                    QStringList arguments = {QStringLiteral("--totals"), QString::fromLatin1(kind), file};
+                    if (limited)
+                        arguments << QStringLiteral("--from") << from << QStringLiteral("--to") << to;
+                    const Outcome totals = run(arguments, locale);
+                    EXPECT_EQ(totals.exitCode, 0);
+                    EXPECT_TRUE(totals.err.endsWith("lines have no day and are in no period.\n")) << totals.err.toStdString();
+                    QStringList rows = totals.out.split(QLatin1Char('\n'));
+                    ASSERT_EQ(rows.takeLast(), QString());
+                    ASSERT_GE(rows.size(), 2);
+                    QString before;
+                    for (const QString& row : rows) {
+                        const QStringList fields = row.split(QLatin1Char('\t'));
+                        ASSERT_EQ(fields.size(), 9) << row.toStdString();
+                        EXPECT_LT(before, fields[1]) << "periods in time order";
+                        before = fields[1];
+                        const QString first = limited ? std::max(fields[1], from) : fields[1];
+                        const QString last = limited ? std::min(fields[2], to) : fields[2];
+                        const SummaryNumbers summary = summaryOf(file, first, last, locale);
+                        EXPECT_EQ(fields[3], summary.days) << row.toStdString();
+                        EXPECT_EQ(fields[4], summary.total) << row.toStdString();
+                        EXPECT_EQ(fields[5], summary.average) << row.toStdString();
+                        ++periodsCompared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(periodsCompared, 100);
+}
+
+// --csv read back by a second program, Python's csv module, holds the fields of the tab-separated
+// lines, numbers with a full stop where the lines have the regional separator.
+TEST_F(CommandLine, TotalsAsCsvReadBackAreTheTabSeparatedLines)
+{
+    const QString file = path(QStringLiteral("random.txt"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(RandomStatisticsFile(7, 200));
+    out.close();
+    QStringList arguments = {QStringLiteral(TOTALS_CSV_SCRIPT), QStringLiteral(",")};
+    for (const char* kind : {"week", "month", "weekday"}) {
+        SCOPED_TRACE(kind);
+        const Outcome lines = run({QStringLiteral("--totals"), QString::fromLatin1(kind), file}, QStringLiteral("ru_RU.UTF-8"));
+        const Outcome csv = run({QStringLiteral("--totals"), QString::fromLatin1(kind), QStringLiteral("--csv"), file},
+                                QStringLiteral("ru_RU.UTF-8"));
+        ASSERT_EQ(lines.exitCode, 0);
+        ASSERT_EQ(csv.exitCode, 0);
+        EXPECT_EQ(csv.err, lines.err);
+        for (const auto& [extension, text] : {std::pair{"csv", csv.out}, std::pair{"tsv", lines.out}}) {
+            arguments << path(QStringLiteral("%1.%2").arg(QLatin1String(kind), QLatin1String(extension)));
+            QFile written(arguments.back());
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(text.toUtf8());
+        }
+    }
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().toStdString(), "3 tables: rows equal\n");
+}
+
+// A file that a writer appends to while it is read is totalled as --summary reads it: as it stood,
+// but for the line the writer was in the middle of.
+TEST_F(CommandLine, TotalsOfAFileBeingWrittenAreThoseOfItsFirstWholeLines)
+{
+    const QByteArray wholeLines = "01.01.2026 $12345678901234567890 12.5\r\n02.01.2026 $12345678901234567890 7\r\n";
+    const QByteArray firstPart = "03.01.2026 $12345678901234567890 1000";
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path(name);
+    };
+    const QString growing = write(QStringLiteral("growing.txt"), wholeLines + firstPart);
+    const QString whole = write(QStringLiteral("whole.txt"), wholeLines);
+    const QStringList totals = {QStringLiteral("--totals"), QStringLiteral("month")};
+    const Outcome held = RunHeldAtFirstRead(totals + QStringList{growing}, path(QStringLiteral("runtime")), growing, [&] {
+        QFile file(growing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(".5\r\n");
+    });
+    EXPECT_EQ(held.exitCode, 0);
+    EXPECT_EQ(held.err, "");
+    EXPECT_EQ(held.out.toStdString(), run(totals + QStringList{whole}).out.toStdString());
+    EXPECT_EQ(held.out, "2026-01\t2026-01-01\t2026-01-31\t2\t19.5\t9.75\t7\t12.5\t\n");
+}
+
 TEST_F(CommandLine, ExportWritesAPictureOfTheSizeAsked)
 {
     struct SizeCase {
@@ -324,7 +589,8 @@ TEST_F(CommandLine, HelpAndVersionNeedNoDisplay)
 
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--summary", "--export-png <OUT.png>", "--size <WxH>", "--version", "[FILE]"})
+    for (const char* option : {"--summary", "--totals <week|month|quarter|year|weekday>", "--csv", "--export-png <OUT.png>",
+                               "--size <WxH>", "--version", "[FILE]"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
 
     const Outcome window = run({example});

@@ -507,6 +507,8 @@ TEST_F(OutputSafety, AClosedStandardOutputIsABadFileDescriptor)
          "Cannot write the picture to standard output. Bad file descriptor.\n"},
         {"--summary", {"--summary", "x.txt"}, "Cannot write the output. Bad file descriptor.\n"},
         {"--summary with days", {"--summary", "x.txt", "--from", "01.01.2000"}, "Cannot write the output. Bad file descriptor.\n"},
+        {"--totals", {"--totals", "week", "x.txt"}, "Cannot write the output. Bad file descriptor.\n"},
+        {"--totals as CSV", {"--totals", "month", "--csv", "x.txt"}, "Cannot write the output. Bad file descriptor.\n"},
         {"--help", {"--help"}, "quellbrook-statistics: Cannot write the output. Bad file descriptor.\n"},
         {"--version", {"--version"}, "quellbrook-statistics: Cannot write the output. Bad file descriptor.\n"},
     };
@@ -641,6 +643,16 @@ TEST_F(OutputSafety, LimitsEndInOneLine)
         const Outcome full = RunProgram(m_dir.path(), {option}, {.standardOutput = "/dev/full"});
         EXPECT_EQ(full.exitCode, 1);
         EXPECT_EQ(full.err, "quellbrook-statistics: Cannot write the output. No space left on device.\n");
+    }
+    // The totals' failure is the error report's line, as the summary's is.
+    for (const bool csv : {false, true}) {
+        SCOPED_TRACE(csv ? "--totals --csv" : "--totals");
+        std::vector<std::string> arguments = {"--totals", "month", "x.txt"};
+        if (csv)
+            arguments.push_back("--csv");
+        const Outcome full = RunProgram(m_dir.path(), arguments, {.standardOutput = "/dev/full"});
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.err, "Cannot write the output. No space left on device.\n");
     }
 }
 

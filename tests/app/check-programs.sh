@@ -3,7 +3,7 @@
 #   check-programs.sh links-no-qt COMMAND         the command's dynamic section names no Qt library,
 #                                                 or the command is static and names none anywhere
 #   check-programs.sh loads-no-qt COMMAND FILE    the command loads no Qt library for --summary FILE,
-#                                                 --help, --version, wrong command lines, nor before
+#                                                 --totals, --help, --version, wrong command lines, nor before
 #                                                 it hands the window over to the window's program:
 #                                                 its map while it writes, and the dynamic loader's
 #                                                 account (a static command has no loader)
@@ -79,11 +79,14 @@ loads-no-qt)
     }
     arguments=(--summary "$file"); maps_while_writing summary
     arguments=(--help); maps_while_writing help
+    arguments=(--totals month "$file"); maps_while_writing "totals by month"
+    arguments=(--totals week --csv "$file"); maps_while_writing "totals as CSV"
     arguments=(--summary /nonexistent/file.txt); maps_while_writing "summary of a missing file"
     arguments=(--no-such-option); maps_while_writing "a wrong option"
 
     arguments=(--summary "$file"); check summary
     arguments=(--summary --from 01.01.2020 "$file"); check "summary of days"
+    arguments=(--totals month --from 01.01.2020 "$file"); check "totals of days"
     arguments=(--summary /nonexistent/file.txt); check "summary of a missing file"
     arguments=(--help); check help
     arguments=(--version); check version

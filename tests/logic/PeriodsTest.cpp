@@ -132,9 +132,28 @@ TEST(Periods, PartialPeriodsAndThePeriodBefore)
 
     const PeriodTotals weekdays = TotalsByPeriod(figures, days, PeriodKind::Weekday);
     EXPECT_EQ(weekdays.periods.size(), 5u);
+    EXPECT_EQ(ChangeInPercent(weekdays, 1), std::nullopt) << "a weekday has no period before it";
     const PeriodTotals none = TotalsByPeriod({}, {}, PeriodKind::Year, std::span<const DayNumber>(&NoDay, 1));
     EXPECT_TRUE(none.periods.empty());
     EXPECT_EQ(none.linesWithoutDay, 1u);
+}
+
+// The change to the period before is told in per cent of the earlier total's size, so a loss that
+// shrinks is a rise; it is left out where that period has no line or a total of 0.
+TEST(Periods, TheChangeToThePeriodBefore)
+{
+    const double figures[] = {200, 250, -100, -50, 0, 10, 30};
+    const DayNumber days[] = {Day(2026, 1, 5), Day(2026, 2, 5), Day(2026, 3, 5), Day(2026, 4, 5), Day(2026, 5, 5),
+                              Day(2026, 6, 5), Day(2026, 8, 5)};
+    const PeriodTotals totals = TotalsByPeriod(figures, days, PeriodKind::Month);
+    ASSERT_EQ(totals.periods.size(), 7u);
+    EXPECT_EQ(ChangeInPercent(totals, 0), std::nullopt) << "the first period";
+    EXPECT_EQ(ChangeInPercent(totals, 1), 25.0);
+    EXPECT_EQ(ChangeInPercent(totals, 2), -140.0);
+    EXPECT_EQ(ChangeInPercent(totals, 3), 50.0) << "a loss halved";
+    EXPECT_EQ(ChangeInPercent(totals, 4), 100.0);
+    EXPECT_EQ(ChangeInPercent(totals, 5), std::nullopt) << "May earned 0";
+    EXPECT_EQ(ChangeInPercent(totals, 6), std::nullopt) << "July has no line";
 }
 
 }  // namespace
