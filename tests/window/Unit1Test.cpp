@@ -2,6 +2,8 @@
 #include "tests/window/ShownByWindow.h"
 
 #include "batch/Batch.h"
+#include "batch/ChartTexts.h"
+#include "chart/RangeStatistics.h"
 #include "batch/RegionalSettings.h"
 
 #include "chart/LineChartWidget.h"
@@ -115,6 +117,29 @@ TEST_F(Form, AWordIsADayWithoutAPoint)
     EXPECT_EQ(texts(), (QStringList{"Средний заработок 5 $", "Всего заработано 15 $", "Всего дней 3"}));
     EXPECT_EQ(form.data.count(), 3u);
     EXPECT_EQ(form.data.line(1), "\xF1\xEB\xEE\xE2\xEE");
+}
+
+// The statistics of every point of one load are that load's three texts, the days without a figure
+// counted, however the load handed its points over; a second load's points give its own.
+TEST_F(Form, EveryPointOfALoadGivesItsThreeTexts)
+{
+    const QString first = write("first.txt", Line("n/a") + "\n" + Line("7") + "\n" + Line("word") + "\n" + Line("8") + "\n" + Line("-") + "\n");
+    const QString second = write("second.txt", Line("1.5") + "\n" + Line("x") + "\n" + Line("2") + "\n");
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "in one go");
+        form.Chart1->clearPoints();
+        form.CheckBox1->setChecked(paced);
+        std::size_t from = form.Series1->count();
+        for (const QString& file : {first, second}) {
+            load(file);
+            const QStringList box = EarningsChartWording().statistics(*form.Series1, statisticsOf(*form.Series1, from, form.Series1->count()),
+                                                                      {u'.', u' '}, QLocale::c());
+            EXPECT_TRUE(box.value(1).startsWith(texts().value(2))) << box.join(" | ").toStdString();
+            EXPECT_EQ(box.mid(2, 2), (QStringList{texts().value(1), texts().value(0)}));
+            from = form.Series1->count();
+        }
+    }
+    form.CheckBox1->setChecked(false);
 }
 
 TEST_F(Form, FailuresLeaveEverythingAsItWas)
