@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -22,6 +24,47 @@ inline double AddFigure(double runningTotal, double figure)
     if (std::fabs(sum) > static_cast<long double>(DBL_MAX))
         return runningTotal;
     return static_cast<double>(sum);
+}
+
+namespace FiguresDetail {
+
+// Whether `sum`, the sum of the doubles `a` and `b` rounded once to a double, is what AddFigure()
+// gives, which rounds the sum to extended precision first and then to a double. The two differ
+// only where the extended sum lands exactly halfway between two doubles while the exact sum does
+// not, or where the sum nears the double range's edge. The exact sum is `sum` plus an error that
+// the double arithmetic below gives exactly; in extended precision it lands on a halfway point
+// only if that error lies within 2^-11 of the spacing of doubles from half of it, so an error
+// clearly smaller than half the spacing proves the sums the same. Most figures pass, and the
+// others take AddFigure() itself.
+inline bool RoundsAsAddFigure(double a, double b, double sum)
+{
+    const double bPart = sum - a;
+    const double error = (a - (sum - bPart)) + (b - bPart);
+    const double magnitude = std::fabs(sum);
+    // The power of two at or below |sum|, by its exponent bits; its spacing of doubles is 2^-52 of it.
+    const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(sum) & 0x7FF0000000000000u);
+    // At a power of two the spacing below is half that above: AddFigure() decides there. So it
+    // does near the range's edge, and for sums so small that the bound below would not be exact.
+    // (For an infinite sum the error is NaN, and every comparison fails.) The tests are combined
+    // without branches: whether a sum is exact varies from figure to figure, and a branch on it
+    // would be mispredicted about as often as not.
+    const bool clearOfHalfway = (magnitude >= 0x1p-960) & (magnitude < 0x1p1023) & (magnitude != binade)
+                                & (std::fabs(error) < binade * (0x1p-53 * (1 - 0x1p-9)));
+    // An exact sum below the range's edge is stored as it is both ways.
+    const bool exact = (error == 0) & (magnitude <= DBL_MAX);
+    return clearOfHalfway | exact;
+}
+
+
+}  // namespace FiguresDetail
+
+// AddFigure() for a figure that is not NaN, by one double addition where that gives the same sum,
+// which it does for all but a few figures: a loop over millions of figures runs at the speed of
+// double additions instead of extended ones.
+inline double AddFigureQuickly(double runningTotal, double figure)
+{
+    const double sum = runningTotal + figure;
+    return FiguresDetail::RoundsAsAddFigure(runningTotal, figure, sum) ? sum : AddFigure(runningTotal, figure);
 }
 
 // Adds `figures` to the running total one after the other, as AddFigure() does, passing over the

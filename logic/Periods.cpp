@@ -262,7 +262,7 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
         const double figure = figures[i];
         if (std::isnan(figure))
             continue;
-        period.total = AddFigure(period.total, figure);
+        period.total = AddFigureQuickly(period.total, figure);
         if (period.figures == 0 || figure < period.lowest) {
             period.lowest = figure;
             period.lowestDay = day;

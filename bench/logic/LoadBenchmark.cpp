@@ -6,6 +6,7 @@
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "bench/support/FastestRepetition.h"
+#include "logic/Periods.h"
 #include "logic/StatisticsLoad.h"
 #include "memory/HugePageBuffer.h"
 
@@ -163,10 +164,32 @@ void addLineCounts(benchmark::internal::Benchmark* benchmark)
     FastestRepetitionReporter::addMinimumStatistic(benchmark);
 }
 
+// The totals of every period of one kind over a load's figures and days, as the window's period
+// views and `--totals` compute them: the load is made once, outside the timing.
+void BM_TotalsByPeriod(benchmark::State& state)
+{
+    static std::map<std::int64_t, ReducedFile> loads;
+    auto found = loads.find(state.range(0));
+    if (found == loads.end())
+        found = loads.emplace(state.range(0), LoadReducedFile(preparedFile(state.range(0)), DecimalSeparator, 0, LineDays::Read)).first;
+    const ReducedFile& reduced = found->second;
+    const auto kind = static_cast<PeriodKind>(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TotalsByPeriod(reduced.figures, reduced.days, kind));
+    state.counters["periods"] = static_cast<double>(TotalsByPeriod(reduced.figures, reduced.days, kind).periods.size());
+}
+
 BENCHMARK(BM_ReadAndCountLineBreaks)->Apply(addLineCounts);
 BENCHMARK(BM_LoadLikeTheWindow)->Apply(addLineCounts);
 BENCHMARK(BM_LoadInOneChunk)->Apply(addLineCounts);
 BENCHMARK(BM_LoadInChunks)->Apply(addLineCounts);
+BENCHMARK(BM_TotalsByPeriod)
+    ->ArgsProduct({{1'000, 1'000'000, 10'000'000},
+                   {static_cast<std::int64_t>(PeriodKind::Week), static_cast<std::int64_t>(PeriodKind::Month),
+                    static_cast<std::int64_t>(PeriodKind::Year), static_cast<std::int64_t>(PeriodKind::Weekday)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(FastestRepetitionReporter::addMinimumStatistic);
 
 std::string runName(const char* benchmark, std::int64_t lineCount)
 {
@@ -238,6 +261,8 @@ void printGoals(const FastestRepetitionReporter& reporter)
         std::printf("  1M lines, load / floor:   %7.2f  (goal <= 4)   %s  load %.1f ms, floor %.1f ms\n", ratio,
             ratio <= 4 ? "met   " : "MISSED", *load1M * 1e3, *floor1M * 1e3);
     }
+    if (const auto months = reporter.fastestSeconds("BM_TotalsByPeriod/10000000/" + std::to_string(static_cast<int>(PeriodKind::Month))))
+        std::printf("  monthly totals, 10M lines: %7.1f ms  (goal <= 60 ms)  %s\n", *months * 1e3, *months <= 0.060 ? "met" : "MISSED");
     if (load1M && load10M) {
         const double ratio = *load10M / *load1M;
         std::printf("  load, 10M / 1M lines:     %7.2f  (goal <= 11)  %s  10M %.1f ms, 1M %.1f ms\n", ratio,
