@@ -183,6 +183,40 @@ TEST_F(CommandLine, SummaryPrintsTheThreeTextsWithTheRegionalSeparator)
     EXPECT_EQ(comma.err, "");
 }
 
+// What the specified view shows, the picture of the window's chart and the three texts beneath it,
+// stays byte for byte what the program drew before the period views came: the pictures and texts
+// in tests/app/data were made by that build, for the example and a generated file.
+TEST_F(CommandLine, TheDefaultPictureAndTextsAreThoseOfTheBuildBeforeThePeriodViews)
+{
+    const QString data = QStringLiteral(TEST_DATA_DIR "/");
+    const struct {
+        QString file;
+        QString picture;
+        QString summary;
+        QString locale;
+    } cases[] = {
+        {example, data + "earnings-default.png", data + "earnings-summary.txt", {}},
+        {data + "generated-1000.txt", data + "generated-1000-default.png", data + "generated-1000-summary.txt", {}},
+        {data + "generated-1000.txt", {}, data + "generated-1000-summary-ru.txt", QStringLiteral("ru_RU.UTF-8")},
+    };
+    const auto bytesOf = [](const QString& file) {
+        QFile opened(file);
+        EXPECT_TRUE(opened.open(QIODevice::ReadOnly)) << file.toStdString();
+        return opened.readAll();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary.toStdString());
+        const Outcome summary = run({QStringLiteral("--summary"), c.file}, c.locale);
+        EXPECT_EQ(summary.exitCode, 0);
+        EXPECT_EQ(summary.out.toUtf8(), bytesOf(c.summary));
+        if (c.picture.isEmpty())
+            continue;
+        const Outcome picture = run({QStringLiteral("--export"), path(QStringLiteral("chart.png")), c.file}, c.locale);
+        EXPECT_EQ(picture.exitCode, 0) << picture.err.toStdString();
+        EXPECT_TRUE(bytesOf(path(QStringLiteral("chart.png"))) == bytesOf(c.picture)) << "the picture changed";
+    }
+}
+
 TEST_F(CommandLine, SummaryOfARangeOfDays)
 {
     // 10, 11 and 12 March earned 101, 119.85 and 95.60.
