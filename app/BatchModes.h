@@ -21,16 +21,6 @@ int RunSummary(const CommandLine& command);
 // lines only is a failure with just that line.
 int RunTotals(const CommandLine& command);
 
-// The lines of --totals, each ended by a newline: the period's plain label, its first and last
-// calendar day as yyyy-mm-dd (empty for a weekday, which is no stretch of days), days, total,
-// average, lowest, highest and the change to the period before in per cent with one decimal
-// (empty where there is none), tab-separated, the numbers as the summary writes them with
-// `decimalSeparator`.
-std::string TotalsLines(const PeriodTotals& totals, char decimalSeparator);
-// The same as CSV (RFC 4180: a header row, lines ended by CR LF, a field quoted where it holds a
-// comma, a quote or a line break), numbers with a full stop, and the days of the lowest and the
-// highest figure beside them.
-std::string TotalsCsv(const PeriodTotals& totals);
 // "1 line has no day and is in no period", "3 lines have no day and are in no period".
 std::string LinesWithoutDayText(std::size_t lines);
 
