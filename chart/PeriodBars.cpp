@@ -92,9 +92,16 @@ AxisRange PeriodBars::bottomRange() const
 
 AxisRange PeriodBars::leftRange() const
 {
-    // The bars start at zero, so zero is on the axis whatever the heights.
+    // The bars start at zero, so zero is on the axis whatever the heights; the tallest bar keeps a
+    // twentieth of the span above it, so that its top is not lost in the plot's frame.
     const AxisRange heights = series.yRange();
-    return {std::min(0.0, heights.min), std::max(0.0, heights.max)};
+    AxisRange range{std::min(0.0, heights.min), std::max(0.0, heights.max)};
+    const double room = (range.max - range.min) / 20;
+    if (range.max > 0)
+        range.max += room;
+    if (range.min < 0)
+        range.min -= room;
+    return range;
 }
 
 std::shared_ptr<const PeriodBars> MakePeriodBars(const LineSeries& points, PeriodKind kind,

@@ -48,7 +48,8 @@ struct PeriodBars {
 
     // The bar's height: the average for a weekday, the total for any other period.
     static double heightOf(PeriodKind kind, const PeriodTotal& total);
-    // The range the axes show at automatic scaling: every bar whole, and the left axis from 0.
+    // The range the axes show at automatic scaling: every bar whole, and the left axis from 0 with
+    // a twentieth more beyond the tallest bar.
     AxisRange bottomRange() const;
     AxisRange leftRange() const;
 };

@@ -67,7 +67,7 @@ TEST_F(ChartView, TheMenuSwitchesToBarsAndBackThroughTheHistory)
     // At automatic scaling: the three bars whole, from zero.
     EXPECT_TRUE(chart.isAutomatic(Axis::Bottom) && chart.isAutomatic(Axis::Left));
     EXPECT_EQ(chart.axisRange(Axis::Bottom), (AxisRange{-0.5, 2.5}));
-    EXPECT_EQ(chart.axisRange(Axis::Left), (AxisRange{0, 100}));
+    EXPECT_EQ(chart.axisRange(Axis::Left), (AxisRange{0, 105}));
     ASSERT_TRUE(chart.picture().bars);
     EXPECT_EQ(chart.picture().bars->series.count(), 3u);
     EXPECT_FALSE(viewEntry(u"Подписи оси X")->isEnabled());

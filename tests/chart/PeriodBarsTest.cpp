@@ -108,7 +108,7 @@ TEST_F(PeriodBarsOfASeries, MonthsAreTotalsFromZeroWithTheirPartialEnds)
     EXPECT_TRUE(bars->series.xIsIndex());
     EXPECT_EQ(bars->legend, QStringList({"По месяцам: 3", "без даты: 1 строка"}));
     EXPECT_EQ(bars->bottomRange(), (AxisRange{-0.5, 2.5}));
-    EXPECT_EQ(bars->leftRange(), (AxisRange{0, 100}));
+    EXPECT_EQ(bars->leftRange(), (AxisRange{0, 105}));
 }
 
 TEST_F(PeriodBarsOfASeries, WeeksAndWeekdays)
@@ -133,7 +133,7 @@ TEST_F(PeriodBarsOfASeries, TheLeftAxisKeepsZeroUnderBarsBelowIt)
     losses.append(0, -5, u"-5", Day("2026-03-01"));
     losses.append(1, -2, u"-2", Day("2027-03-01"));
     const std::shared_ptr<const PeriodBars> bars = MakePeriodBars(losses, PeriodKind::Year, {}, russian);
-    EXPECT_EQ(bars->leftRange(), (AxisRange{-5, 0}));
+    EXPECT_EQ(bars->leftRange(), (AxisRange{-5.25, 0}));
     EXPECT_EQ(bars->legend, QStringList({"По годам: 2"}));
 }
 
