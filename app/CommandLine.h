@@ -2,7 +2,9 @@
 
 #include "batch/PictureFormat.h"
 #include "logic/DayOfLine.h"
+#include "logic/Periods.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct CommandLine {
     bool xLabelsAreDates = false;
     // --no-legend: the picture has no legend, and the plot takes its width.
     bool legend = true;
+    // --view week|month|quarter|year|weekday: the picture of that period view, one bar a period;
+    // nothing (--view day, or no --view) for the line of days.
+    std::optional<PeriodKind> view;
     // --summary of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;
