@@ -5,6 +5,8 @@
 #include "logic/WorkingLines.h"
 #include "batch/DisplayText.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 QString ChartTitleText()
@@ -74,4 +76,15 @@ void AppendFigurePoints(LineSeries& series, const WorkingLines& lines, std::span
             AppendFigurePoint(series, figure, lines.line(index), labelBuffer, days.empty() ? NoDay : days[index]);
         });
     }
+}
+
+ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind)
+{
+    if (picture.series == nullptr)
+        return picture;
+    picture.bars = MakePeriodBars(*picture.series, kind, DaysWithoutFigure(*picture.series), QLocale::system());
+    picture.dateLabels.reset();
+    picture.bottomRange = picture.bars->bottomRange();
+    picture.leftRange = picture.bars->leftRange();
+    return picture;
 }
