@@ -47,7 +47,7 @@ QString PartialPeriodWords(PeriodKind kind)
 // The days of a period in the accusative after «за»: «за 1 день», «за 24 дня», «за 30 дней».
 QString DaysAfterFor(std::size_t days)
 {
-    return CountWithNoun(days, u"день", u"дня", u"дней");
+    return countWithNoun(days, u"день", u"дня", u"дней");
 }
 
 }
@@ -62,7 +62,7 @@ QString PointReadoutText(const LineSeries& series, std::size_t index, const QLoc
 QString PeriodReadoutText(const PeriodTotals& totals, std::size_t index, char decimalSeparator, const QLocale& dates)
 {
     const PeriodTotal& period = totals.periods[index];
-    const QString label = PeriodLabel(period.period, dates);
+    const QString label = periodLabel(period.period, dates);
     if (totals.kind == PeriodKind::Weekday)
         return QStringLiteral("%1: в среднем %2 $ за %3")
             .arg(label, General(period.average, decimalSeparator), DaysAfterFor(period.days));
@@ -79,7 +79,7 @@ QString PeriodReadoutText(const PeriodTotals& totals, std::size_t index, char de
             percent.prepend(u'+');
         percent.replace(u'.', QChar::fromLatin1(decimalSeparator));
         text += QStringLiteral("; %1 % (%2: %3 $)")
-                    .arg(percent, PeriodLabel(previous->period, dates), General(previous->total, decimalSeparator));
+                    .arg(percent, periodLabel(previous->period, dates), General(previous->total, decimalSeparator));
     }
     if (totals.isPartial(period)) {
         const DayRange covered = totals.coveredDays(period);
@@ -89,7 +89,7 @@ QString PeriodReadoutText(const PeriodTotals& totals, std::size_t index, char de
                     .arg(PartialPeriodWords(totals.kind))
                     .arg(covered.to - covered.from + 1)
                     .arg(calendarDays)
-                    .arg(PluralForm(static_cast<std::uint64_t>(calendarDays), u"дня", u"дней", u"дней"));
+                    .arg(pluralForm(static_cast<std::uint64_t>(calendarDays), u"дня", u"дней", u"дней"));
     }
     return text;
 }

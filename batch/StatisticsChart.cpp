@@ -82,7 +82,7 @@ ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind)
 {
     if (picture.series == nullptr)
         return picture;
-    picture.bars = MakePeriodBars(*picture.series, kind, DaysWithoutFigure(*picture.series), QLocale::system());
+    picture.bars = makePeriodBars(*picture.series, kind, daysWithoutFigureOf(*picture.series), QLocale::system());
     picture.dateLabels.reset();
     picture.bottomRange = picture.bars->bottomRange();
     picture.leftRange = picture.bars->leftRange();

@@ -54,7 +54,7 @@ void ChartMenu::addViewChoices()
     const std::optional<PeriodKind> views[] = {std::nullopt, PeriodKind::Week, PeriodKind::Month, PeriodKind::Quarter,
                                                PeriodKind::Year, PeriodKind::Weekday};
     for (const std::optional<PeriodKind> view : views) {
-        QAction* action = m_viewMenu->addAction(ViewName(view));
+        QAction* action = m_viewMenu->addAction(viewName(view));
         action->setCheckable(true);
         group->addAction(action);
         // Chosen by the user only: a check set by showOptions() is the canvas's own view already.

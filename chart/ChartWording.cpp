@@ -59,7 +59,7 @@ ChartWording plainChartWording()
                                const QLocale& dates) {
         const PeriodTotal& period = totals.periods[index];
         return QStringLiteral("%1: Σ = %2, n = %3, x̄ = %4")
-            .arg(PeriodLabel(period.period, dates), generalNumber(period.total, separators))
+            .arg(periodLabel(period.period, dates), generalNumber(period.total, separators))
             .arg(period.days)
             .arg(generalNumber(period.average, separators));
     };

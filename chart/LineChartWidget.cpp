@@ -57,7 +57,7 @@ std::shared_ptr<const PeriodBars> LineChartWidget::periodBars() const
         return nullptr;
     BarsSource source{*kind, m_series.count(), m_series.clearCount(), m_state.dateLocale};
     if (m_barsSource != source) {
-        m_bars = MakePeriodBars(m_series, *kind, DaysWithoutFigure(m_series), m_state.dateLocale);
+        m_bars = makePeriodBars(m_series, *kind, daysWithoutFigureOf(m_series), m_state.dateLocale);
         m_barsSource = std::move(source);
     }
     return m_bars;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-QString ViewName(std::optional<PeriodKind> view)
+QString viewName(std::optional<PeriodKind> view)
 {
     if (!view)
         return QStringLiteral("По дням");
@@ -22,7 +22,7 @@ QString ViewName(std::optional<PeriodKind> view)
     return {};
 }
 
-QStringView PluralForm(std::uint64_t count, QStringView one, QStringView few, QStringView many)
+QStringView pluralForm(std::uint64_t count, QStringView one, QStringView few, QStringView many)
 {
     const std::uint64_t lastTwo = count % 100;
     const std::uint64_t last = count % 10;
@@ -33,15 +33,15 @@ QStringView PluralForm(std::uint64_t count, QStringView one, QStringView few, QS
     return many;
 }
 
-QString CountWithNoun(std::uint64_t count, QStringView one, QStringView few, QStringView many)
+QString countWithNoun(std::uint64_t count, QStringView one, QStringView few, QStringView many)
 {
     QString text = QString::number(count);
     text += u' ';
-    text += PluralForm(count, one, few, many);
+    text += pluralForm(count, one, few, many);
     return text;
 }
 
-QString PeriodLabel(Period period, const QLocale& locale)
+QString periodLabel(Period period, const QLocale& locale)
 {
     const bool russian = locale.language() == QLocale::Russian;
     // A weekday is no stretch of days: its first day is asked for only of the other kinds.
@@ -104,7 +104,7 @@ AxisRange PeriodBars::leftRange() const
     return range;
 }
 
-std::shared_ptr<const PeriodBars> MakePeriodBars(const LineSeries& points, PeriodKind kind,
+std::shared_ptr<const PeriodBars> makePeriodBars(const LineSeries& points, PeriodKind kind,
                                                  std::span<const DayNumber> daysWithoutFigure, const QLocale& locale)
 {
     auto bars = std::make_shared<PeriodBars>();
@@ -118,9 +118,9 @@ std::shared_ptr<const PeriodBars> MakePeriodBars(const LineSeries& points, Perio
     bars->totals = TotalsByPeriod(points.yValues(), days, kind, daysWithoutFigure);
     const std::vector<PeriodTotal>& periods = bars->totals.periods;
     for (std::size_t i = 0; i < periods.size(); ++i)
-        bars->series.append(static_cast<double>(i), PeriodBars::heightOf(kind, periods[i]), PeriodLabel(periods[i].period, locale));
-    bars->legend << QStringLiteral("%1: %2").arg(ViewName(kind)).arg(periods.size());
+        bars->series.append(static_cast<double>(i), PeriodBars::heightOf(kind, periods[i]), periodLabel(periods[i].period, locale));
+    bars->legend << QStringLiteral("%1: %2").arg(viewName(kind)).arg(periods.size());
     if (bars->totals.linesWithoutDay > 0)
-        bars->legend << QStringLiteral("без даты: ") + CountWithNoun(bars->totals.linesWithoutDay, u"строка", u"строки", u"строк");
+        bars->legend << QStringLiteral("без даты: ") + countWithNoun(bars->totals.linesWithoutDay, u"строка", u"строки", u"строк");
     return bars;
 }

@@ -302,7 +302,7 @@ TEST(ChartPicture, APeriodViewDrawsABarAPeriodFromZeroItsPartialEndsLighter)
     series.append(4, 60, u"60", *ParseDay("2026-05-02"));
     ChartPicture picture;
     picture.series = &series;
-    picture.bars = MakePeriodBars(series, PeriodKind::Month, {}, QLocale(QLocale::Russian, QLocale::Russia));
+    picture.bars = makePeriodBars(series, PeriodKind::Month, {}, QLocale(QLocale::Russian, QLocale::Russia));
     picture.bottomRange = picture.bars->bottomRange();
     picture.leftRange = picture.bars->leftRange();
     const QSize size(600, 400);

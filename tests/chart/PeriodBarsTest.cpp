@@ -29,8 +29,8 @@ TEST(PeriodBars, ThePluralRuleTakesTheLastTwoDigits)
         {111, u"111 строк", u"111 дней"}, {112, u"112 строк", u"112 дней"}, {1024, u"1024 строки", u"1024 дня"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CountWithNoun(c.count, u"строка", u"строки", u"строк"), QString::fromUtf16(c.lines)) << c.count;
-        EXPECT_EQ(CountWithNoun(c.count, u"день", u"дня", u"дней"), QString::fromUtf16(c.days)) << c.count;
+        EXPECT_EQ(countWithNoun(c.count, u"строка", u"строки", u"строк"), QString::fromUtf16(c.lines)) << c.count;
+        EXPECT_EQ(countWithNoun(c.count, u"день", u"дня", u"дней"), QString::fromUtf16(c.days)) << c.count;
     }
 }
 
@@ -60,8 +60,8 @@ TEST(PeriodBars, PeriodsAreLabelledInTheLocalesOwnWords)
     };
     for (const auto& c : cases) {
         const Period period = PeriodOf(Day(c.day), c.kind);
-        EXPECT_EQ(PeriodLabel(period, russian), QString::fromUtf16(c.inRussian)) << c.day;
-        EXPECT_EQ(PeriodLabel(period, english), QString::fromUtf16(c.inEnglish)) << c.day;
+        EXPECT_EQ(periodLabel(period, russian), QString::fromUtf16(c.inRussian)) << c.day;
+        EXPECT_EQ(periodLabel(period, english), QString::fromUtf16(c.inEnglish)) << c.day;
     }
 }
 
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(PeriodBarsOfASeries, MonthsAreTotalsFromZeroWithTheirPartialEnds)
 {
-    const std::shared_ptr<const PeriodBars> bars = MakePeriodBars(series, PeriodKind::Month, {}, russian);
+    const std::shared_ptr<const PeriodBars> bars = makePeriodBars(series, PeriodKind::Month, {}, russian);
     EXPECT_EQ(barsOf(*bars), (std::vector<Bar>{{30, true, "март 2026"}, {6.5, false, "апрель 2026"}, {100, true, "май 2026"}}));
     // X is the period's index.
     EXPECT_TRUE(bars->series.xIsIndex());
@@ -113,12 +113,12 @@ TEST_F(PeriodBarsOfASeries, MonthsAreTotalsFromZeroWithTheirPartialEnds)
 
 TEST_F(PeriodBarsOfASeries, WeeksAndWeekdays)
 {
-    const std::shared_ptr<const PeriodBars> weeks = MakePeriodBars(series, PeriodKind::Week, {}, russian);
+    const std::shared_ptr<const PeriodBars> weeks = makePeriodBars(series, PeriodKind::Week, {}, russian);
     // The first week starts on the first day, a Monday: whole; the last ends after the last day.
     EXPECT_EQ(barsOf(*weeks), (std::vector<Bar>{{35, false, "нед. 14, 2026"}, {101.5, true, "нед. 18, 2026"}}));
     // A weekday's bar is its average; a weekday is never partial.
     series.append(6, 30, u"30", Day("2026-04-06"));
-    const std::shared_ptr<const PeriodBars> weekdays = MakePeriodBars(series, PeriodKind::Weekday, {}, russian);
+    const std::shared_ptr<const PeriodBars> weekdays = makePeriodBars(series, PeriodKind::Weekday, {}, russian);
     EXPECT_EQ(barsOf(*weekdays), (std::vector<Bar>{{20, false, "Пн"},
                                                    {20, false, "Вт"},
                                                    {5, false, "Ср"},
@@ -132,7 +132,7 @@ TEST_F(PeriodBarsOfASeries, TheLeftAxisKeepsZeroUnderBarsBelowIt)
     LineSeries losses;
     losses.append(0, -5, u"-5", Day("2026-03-01"));
     losses.append(1, -2, u"-2", Day("2027-03-01"));
-    const std::shared_ptr<const PeriodBars> bars = MakePeriodBars(losses, PeriodKind::Year, {}, russian);
+    const std::shared_ptr<const PeriodBars> bars = makePeriodBars(losses, PeriodKind::Year, {}, russian);
     EXPECT_EQ(bars->leftRange(), (AxisRange{-5.25, 0}));
     EXPECT_EQ(bars->legend, QStringList({"По годам: 2"}));
 }
@@ -142,7 +142,7 @@ TEST_F(PeriodBarsOfASeries, PointsWithoutAnyDayGiveNoBarsAndTheirCount)
     LineSeries noDays;
     noDays.append(0, 1, u"1");
     noDays.append(1, 2, u"2");
-    const std::shared_ptr<const PeriodBars> bars = MakePeriodBars(noDays, PeriodKind::Quarter, {}, russian);
+    const std::shared_ptr<const PeriodBars> bars = makePeriodBars(noDays, PeriodKind::Quarter, {}, russian);
     EXPECT_TRUE(bars->series.empty());
     EXPECT_EQ(bars->legend, QStringList({"По кварталам: 0", "без даты: 2 строки"}));
 }
