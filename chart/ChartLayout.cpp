@@ -174,6 +174,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
         row.pointIndex = i;
         if (texts != nullptr) {
             row.text = (*texts)[static_cast<qsizetype>(i)];
+            row.symbol = i == 0;
         } else {
             row.text = formatScaleNumber(series.y(i), separators);
             row.text += u' ';

@@ -37,6 +37,9 @@ struct LegendRow {
     QString text;  // The value as "#,##0.###", a blank, the point's label.
     QRect textRect;
     int symbolY = 0;
+    // Whether the row has the line's symbol: a period view's rows after its first say what the
+    // bars leave out and draw none.
+    bool symbol = true;
 };
 
 // Everything the widget draws, computed from the series, the axis ranges and the size alone.

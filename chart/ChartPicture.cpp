@@ -313,9 +313,11 @@ void drawLegend(QPainter& painter, const ChartLayout& layout)
     const QPen symbolPen(Qt::red, 1);
     const QPen textPen(Qt::black);
     for (const LegendRow& row : layout.legendRows) {
-        painter.setPen(symbolPen);
-        const int symbolLeft = box.left() + LegendPaddingPx;
-        painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
+        if (row.symbol) {
+            painter.setPen(symbolPen);
+            const int symbolLeft = box.left() + LegendPaddingPx;
+            painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
+        }
         painter.setPen(textPen);
         painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
     }

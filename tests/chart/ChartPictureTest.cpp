@@ -293,13 +293,14 @@ namespace {
 
 TEST(ChartPicture, APeriodViewDrawsABarAPeriodFromZeroItsPartialEndsLighter)
 {
-    // March from its 30th (partial), April whole, May to its 2nd (partial).
+    // March from its 30th (partial), April whole, May to its 2nd (partial), and a line without a day.
     LineSeries series;
     series.append(0, 10, u"10", *ParseDay("2026-03-30"));
     series.append(1, 20, u"20", *ParseDay("2026-03-31"));
     series.append(2, 5, u"5", *ParseDay("2026-04-01"));
     series.append(3, 55, u"55", *ParseDay("2026-04-30"));
     series.append(4, 60, u"60", *ParseDay("2026-05-02"));
+    series.append(5, 1000, u"1000");
     ChartPicture picture;
     picture.series = &series;
     picture.bars = makePeriodBars(series, PeriodKind::Month, {}, QLocale(QLocale::Russian, QLocale::Russia));
@@ -329,8 +330,11 @@ TEST(ChartPicture, APeriodViewDrawsABarAPeriodFromZeroItsPartialEndsLighter)
         }
     }
     // The legend names the view and its number of periods, the axis the periods.
-    ASSERT_EQ(layout.legendRows.size(), 1u);
+    ASSERT_EQ(layout.legendRows.size(), 2u);
     EXPECT_EQ(layout.legendRows[0].text, "По месяцам: 3");
+    EXPECT_EQ(layout.legendRows[1].text, "без даты: 1 строка");
+    EXPECT_TRUE(layout.legendRows[0].symbol);
+    EXPECT_FALSE(layout.legendRows[1].symbol) << "the lines without a day are no bar";
     QStringList labels;
     for (const AxisLabel& label : layout.bottomLabels)
         labels << label.text;
@@ -338,6 +342,7 @@ TEST(ChartPicture, APeriodViewDrawsABarAPeriodFromZeroItsPartialEndsLighter)
     // An SVG holds the bars as red fills and the legend as text.
     const SvgContent content = readSvg(drawSvg(picture, size));
     EXPECT_GE(content.redFills, 1);
+    EXPECT_EQ(content.redStrokes, 1) << "the legend's one symbol; the bars are fills";
     EXPECT_TRUE(content.texts.contains("По месяцам: 3"));
 }
 
