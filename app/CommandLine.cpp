@@ -90,6 +90,7 @@ struct Options {
     std::optional<std::string> xLabels;
     std::optional<std::string> totals;
     bool csv = false;
+    std::optional<std::string> view;
     bool noLegend = false;
     std::vector<std::string> files;
 };
@@ -102,7 +103,7 @@ struct OptionEntry {
     std::optional<std::string> Options::*value = nullptr;
     std::string_view valueNeeded = {};
 };
-constexpr std::array<OptionEntry, 14> OptionEntries = {{
+constexpr std::array<OptionEntry, 15> OptionEntries = {{
     {"summary", &Options::summary, nullptr},
     {"totals", nullptr, &Options::totals, "week, month, quarter, year or weekday"},
     {"csv", &Options::csv, nullptr},
@@ -117,6 +118,7 @@ constexpr std::array<OptionEntry, 14> OptionEntries = {{
     {"to", nullptr, &Options::to, "a day"},
     {"x-labels", nullptr, &Options::xLabels, "texts or dates"},
     {"no-legend", &Options::noLegend, nullptr},
+    {"view", nullptr, &Options::view, "day, week, month, quarter, year or weekday"},
 }};
 
 const OptionEntry* FindOption(std::string_view name)
@@ -245,6 +247,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.xLabels && *options.xLabels != "texts" && *options.xLabels != "dates")
         return wrong("--x-labels takes texts or dates, not \"" + *options.xLabels + "\"");
     command.xLabelsAreDates = options.xLabels == "dates";
+    if (options.view && !exporting)
+        return wrong("--view is for --export and --export-png only");
+    if (options.view) {
+        if (const std::optional<PeriodKind> kind = PeriodKindOfName(*options.view))
+            command.view = kind;
+        else if (*options.view != "day")
+            return wrong("--view takes day, week, month, quarter, year or weekday, not \"" + *options.view + "\"");
+    }
     if (options.noLegend && !exporting)
         return wrong("--no-legend is for --export and --export-png only");
     command.legend = !options.noLegend;
@@ -321,6 +331,8 @@ std::string CommandLineHelp(const std::string& programName)
            "  --x-labels <texts|dates>  Under the picture's plot, the points' figure texts (the default) or their\n"
            "                            days, on calendar ticks.\n"
            "  --no-legend               The picture without its legend; the plot takes its width.\n"
+           "  --view <VIEW>             The picture's view: day (the line, the default), or one bar a week,\n"
+           "                            month, quarter, year or weekday.\n"
            "  --follow                  In the window: follow FILE, taking in the days a writer adds to it.\n"
            "  -h, --help                Show this help and exit.\n"
            "  --version                 Show the version and exit.\n"

@@ -4,6 +4,7 @@
 #include "logic/DayOfLine.h"
 #include "logic/Periods.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct CommandLine {
     // --totals: the kind of period, and --csv: the table as CSV rather than tab-separated lines.
     PeriodKind periodKind = PeriodKind::Month;
     bool csv = false;
+    // --view week|month|quarter|year|weekday: the picture of that period view, one bar a period;
+    // nothing (--view day, or no --view) for the line of days.
+    std::optional<PeriodKind> view;
     // --summary or --totals of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;

@@ -3,6 +3,7 @@
 #include "app/BatchModes.h"
 #include "batch/Batch.h"
 #include "batch/RegionalSettings.h"
+#include "batch/StatisticsChart.h"
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
 #include "output/OutputFile.h"
@@ -40,7 +41,8 @@ ExportRun::ExportRun(const CommandLine& command)
     m_loading = std::make_unique<Loading>();
     m_loading->separators = ReadRegionalSeparators();
     Loading& loading = *m_loading;
-    const auto load = [&loading, file = command.file, dates = command.xLabelsAreDates] {
+    // A period view needs the points' days as the date axis does.
+    const auto load = [&loading, file = command.file, dates = command.xLabelsAreDates || command.view.has_value()] {
         LoadStatisticsPoints(loading.series, file, loading.separators.decimal, dates ? LineDays::Read : LineDays::Skip);
     };
     try {
@@ -85,8 +87,11 @@ int ExportRun::finish()
             ThrowNotEnoughMemory(StatisticsFileText(m_command.file));
         }
         try {
-            picture = EncodePicture(StatisticsPicture(m_loading->series, m_loading->separators, m_command.xLabelsAreDates,
-                                                      m_command.legend),
+            ChartPicture chart = StatisticsPicture(m_loading->series, m_loading->separators, m_command.xLabelsAreDates,
+                                                   m_command.legend);
+            if (m_command.view)
+                chart = InPeriodView(std::move(chart), *m_command.view);
+            picture = EncodePicture(chart,
                                     m_command.format,
                                     m_command.size);
         } catch (const std::bad_alloc&) {

@@ -5,6 +5,8 @@
 #include "logic/WorkingLines.h"
 #include "batch/DisplayText.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <vector>
 
@@ -97,4 +99,15 @@ void AddLinesWithoutFigure(LineSeries& series, std::span<const double> figures, 
         ++pointsBefore;
     }
     series.addLinesWithoutFigure(lastPoint, waiting);
+}
+
+ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind)
+{
+    if (picture.series == nullptr)
+        return picture;
+    picture.bars = makePeriodBars(*picture.series, kind, daysWithoutFigureOf(*picture.series), QLocale::system());
+    picture.dateLabels.reset();
+    picture.bottomRange = picture.bars->bottomRange();
+    picture.leftRange = picture.bars->leftRange();
+    return picture;
 }

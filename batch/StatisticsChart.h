@@ -1,6 +1,8 @@
 #pragma once
 
+#include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
+#include "logic/Periods.h"
 
 #include <QString>
 
@@ -21,6 +23,11 @@ QString ChartTitleText();
 // label per line.
 void AppendFigurePoint(LineSeries& series, double figure, std::string_view figureText, QString& labelBuffer,
                        DayNumber day = NoDay);
+
+// `picture` of a statistics file's points in the period view `kind`, as the window's «Вид» shows it
+// at automatic scaling: one bar a period, labelled in the regional settings' language, the axes
+// scaled to the bars. The points' days must have been read.
+ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind);
 
 // What a bulk append does with a point the chart refuses or has no memory for.
 enum class FailedPoint {

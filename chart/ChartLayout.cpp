@@ -154,7 +154,7 @@ void placeTitle(ChartLayout& layout, const TextMetrics& text)
 }  // namespace
 
 LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
-                          NumberSeparators separators)
+                          NumberSeparators separators, const QStringList* texts)
 {
     LegendLayout legend;
     const int width = size.width();
@@ -162,8 +162,9 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
     const int legendTop = size.height() / 10;
     const int rowHeight = std::max(1, textHeight);
     const int room = plotBottom + 1 - legendTop - 2 * LegendPaddingPx;
+    const std::size_t entries = texts != nullptr ? static_cast<std::size_t>(texts->size()) : series.count();
     const std::size_t rows =
-        room <= 0 ? 0 : std::min<std::size_t>(series.count(), static_cast<std::size_t>(room / rowHeight));
+        room <= 0 ? 0 : std::min<std::size_t>(entries, static_cast<std::size_t>(room / rowHeight));
     if (rows == 0)
         return legend;
 
@@ -171,9 +172,14 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
     for (std::size_t i = 0; i < rows; ++i) {
         LegendRow row;
         row.pointIndex = i;
-        row.text = formatScaleNumber(series.y(i), separators);
-        row.text += u' ';
-        row.text += series.label(i);
+        if (texts != nullptr) {
+            row.text = (*texts)[static_cast<qsizetype>(i)];
+            row.symbol = i == 0;
+        } else {
+            row.text = formatScaleNumber(series.y(i), separators);
+            row.text += u' ';
+            row.text += series.label(i);
+        }
         textWidth = std::max(textWidth, text.widthPx(row.text));
         legend.rows.push_back(std::move(row));
     }
@@ -197,7 +203,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
 
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
-                        const DateTexts* dates, bool showLegend)
+                        const DateTexts* dates, bool showLegend, const QStringList* legendTexts)
 {
     ChartLayout layout;
     layout.size = size;
@@ -219,7 +225,7 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     const int plotLeft = ChartMarginPx + static_cast<int>(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
     layout.leftLabelRightPx = plotLeft - TickLengthPx - LabelGapPx;
 
-    LegendLayout legend = showLegend ? layoutLegend(series, size, plotBottom, text, separators) : LegendLayout{};
+    LegendLayout legend = showLegend ? layoutLegend(series, size, plotBottom, text, separators, legendTexts) : LegendLayout{};
     const int plotRight =
         std::max(plotLeft, legend.box.isNull() ? width - 2 * ChartMarginPx - 1 : legend.box.left() - LegendGapPx - 1);
     layout.legend = legend.box;

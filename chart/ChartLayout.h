@@ -6,6 +6,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cmath>
@@ -36,6 +37,9 @@ struct LegendRow {
     QString text;  // The value as "#,##0.###", a blank, the point's label.
     QRect textRect;
     int symbolY = 0;
+    // Whether the row has the line's symbol: a period view's rows after its first say what the
+    // bars leave out and draw none.
+    bool symbol = true;
 };
 
 // Everything the widget draws, computed from the series, the axis ranges and the size alone.
@@ -68,19 +72,20 @@ inline constexpr int LegendTextGapPx = 3;
 inline constexpr int LegendShadowPx = 2;
 
 // The legend box at the right, a tenth of the height from the top, and its rows: only those that
-// fit above `plotBottom`. A null box and no rows while the series is empty.
+// fit above `plotBottom`. A null box and no rows while the series is empty. Where `texts` are
+// given (a period view's), they are the rows, in place of a row a point.
 struct LegendLayout {
     QRect box;
     std::vector<LegendRow> rows;
 };
 LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
-                          NumberSeparators separators);
+                          NumberSeparators separators, const QStringList* texts = nullptr);
 
 // The bottom axis writes the points' labels, or with `dates` their days on calendar ticks
 // (pickDateTicks()). Without `legend` the plot takes the legend's width.
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
-                        const DateTexts* dates = nullptr, bool legend = true);
+                        const DateTexts* dates = nullptr, bool legend = true, const QStringList* legendTexts = nullptr);
 
 // Where a bottom label of `widthPx` under `centrePx` starts: centred, but kept within
 // [edgeLeftPx, edgeRightPx] when it fits there, and at edgeLeftPx when it does not.

@@ -18,6 +18,7 @@ ChartMenu::ChartMenu(LineChartWidget& canvas)
     // Shown, and its shortcut live, once the window has connected a save to it.
     m_saveImage->setVisible(false);
     m_menu->addSeparator();
+    addViewChoices();
     addViewEntries();
     m_menu->addSeparator();
     addOptionEntries();
@@ -46,12 +47,29 @@ void ChartMenu::addViewEntries()
         action->setShortcutContext(Qt::WidgetShortcut);
 }
 
+void ChartMenu::addViewChoices()
+{
+    m_viewMenu = m_menu->addMenu(QStringLiteral("Вид"));
+    auto* group = new QActionGroup(m_menu);
+    const std::optional<PeriodKind> views[] = {std::nullopt, PeriodKind::Week, PeriodKind::Month, PeriodKind::Quarter,
+                                               PeriodKind::Year, PeriodKind::Weekday};
+    for (const std::optional<PeriodKind> view : views) {
+        QAction* action = m_viewMenu->addAction(viewName(view));
+        action->setCheckable(true);
+        group->addAction(action);
+        // Chosen by the user only: a check set by showOptions() is the canvas's own view already.
+        connect(action, &QAction::triggered, &m_canvas, [this, view] { m_canvas.setView(view); });
+        m_views.push_back(action);
+    }
+}
+
 void ChartMenu::addOptionEntries()
 {
     m_legend = m_menu->addAction(QStringLiteral("Легенда"));
     m_legend->setCheckable(true);
     connect(m_legend, &QAction::toggled, &m_canvas, &LineChartWidget::setLegendShown);
     QMenu* xLabels = m_menu->addMenu(QStringLiteral("Подписи оси X"));
+    m_xLabels = xLabels;
     auto* xLabelsGroup = new QActionGroup(m_menu);
     m_pointTexts = xLabels->addAction(QStringLiteral("Тексты точек"));
     m_dates = xLabels->addAction(QStringLiteral("Даты"));
@@ -73,6 +91,10 @@ void ChartMenu::showOptions()
     m_legend->setChecked(m_canvas.legendShown());
     (m_canvas.xLabelsAreDates() ? m_dates : m_pointTexts)->setChecked(true);
     m_visibleStatistics->setChecked(m_canvas.visibleStatisticsShown());
+    // The bottom axis's labels are the view by days' own: a period view writes its periods.
+    m_xLabels->menuAction()->setEnabled(!m_canvas.view());
+    const std::optional<PeriodKind> view = m_canvas.view();
+    m_views[view ? static_cast<std::size_t>(*view) + 1 : 0]->setChecked(true);
 }
 
 void ChartMenu::showHistory()

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include <vector>
+
 class LineChartWidget;
 class QAction;
 class QMenu;
@@ -26,6 +28,9 @@ public:
     QAction* pointTexts() const { return m_pointTexts; }
     QAction* dates() const { return m_dates; }
     QAction* legend() const { return m_legend; }
+    // «Вид»: «По дням» first, then the period views, in the order of the menu.
+    QMenu* viewMenu() const { return m_viewMenu; }
+    const std::vector<QAction*>& viewActions() const { return m_views; }
 
     void popup(QPoint globalPosition);
     // The entries that show the canvas's options, and its history, as they stand now.
@@ -38,6 +43,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void addViewEntries();
     void addOptionEntries();
+    void addViewChoices();
 
     LineChartWidget& m_canvas;
     QMenu* m_menu = nullptr;
@@ -53,4 +59,7 @@ private:
     QAction* m_pointTexts = nullptr;
     QAction* m_dates = nullptr;
     QAction* m_legend = nullptr;
+    QMenu* m_xLabels = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    std::vector<QAction*> m_views;
 };

@@ -238,6 +238,67 @@ void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& la
     fillAll(painter, path.fills, Qt::red);
 }
 
+// A period view's bars, each from zero to its height, a little narrower than the step between them
+// so that neighbours stand apart; the first and last period, where the points cover them only in
+// part, lighter. Where bars are narrower than a device pixel, each pixel column draws the span of
+// the bars in it, as the line's columns do, so that a view of a hundred thousand months costs what
+// the plot's width does.
+void drawBars(QPainter& painter, const PeriodBars& bars, const ChartLayout& layout, double devicePixelRatio)
+{
+    const LineSeries& series = bars.series;
+    if (series.empty())
+        return;
+    painter.save();
+    painter.setClipRect(layout.plot);
+    const QColor whole(Qt::red);
+    const QColor partial(255, 160, 160);
+    const ScaleMap& bottom = layout.bottomMap;
+    const ScaleMap& left = layout.leftMap;
+    const QRectF plot(layout.plot);
+    // Pixels beyond the plot are clipped: the ends are kept a little outside it, where a painter
+    // still takes them.
+    const auto within = [&](long double pixel, double low, double high) {
+        return static_cast<double>(std::clamp<long double>(pixel, low - 2, high + 2));
+    };
+    const double zero = within(left.toPixel(0), plot.top(), plot.bottom() + 1);
+    const std::size_t n = series.count();
+    const std::size_t first = series.firstPointAtOrBeyond(bottom, 0, n, plot.left() - 1);
+    const std::size_t end = series.firstPointAtOrBeyond(bottom, first, n, plot.right() + 2);
+    const double stepPx = std::abs(static_cast<double>(bottom.toPixel(1) - bottom.toPixel(0)));
+    const double pixelPx = 1.0 / std::max(1.0, devicePixelRatio);
+    const auto colourOf = [&](std::size_t i) {
+        return bars.totals.isPartial(bars.totals.periods[i]) ? partial : whole;
+    };
+    if (stepPx >= 2 * pixelPx) {
+        // A bar is at least a device pixel wide, with a gap of a fifth of the step, or of a device
+        // pixel at the least, beside it.
+        const double gapPx = std::max(pixelPx, std::min(stepPx * 0.2, stepPx - pixelPx));
+        for (std::size_t i = first > 0 ? first - 1 : 0; i < std::min(n, end + 1); ++i) {
+            const double centre = static_cast<double>(bottom.toPixel(series.x(i)));
+            const double top = within(left.toPixel(series.y(i)), plot.top(), plot.bottom() + 1);
+            const QRectF bar(QPointF(centre - (stepPx - gapPx) / 2, std::min(top, zero)),
+                             QPointF(centre + (stepPx - gapPx) / 2, std::max(top, zero)));
+            painter.fillRect(bar, colourOf(i));
+        }
+    } else {
+        // Many bars a column: each device pixel column spans the lowest and highest bar in it.
+        const QBrush brush(whole);
+        for (double x = plot.left(); x <= plot.right() + 1; x += pixelPx) {
+            const std::size_t from = series.firstPointAtOrBeyond(bottom, first, end, x);
+            const std::size_t to = series.firstPointAtOrBeyond(bottom, from, end, x + pixelPx);
+            if (from >= to)
+                continue;
+            const auto [lowest, highest] = series.yMinMax(from, to);
+            const double top = within(left.toPixel(std::max(0.0, highest)), plot.top(), plot.bottom() + 1);
+            const double foot = within(left.toPixel(std::min(0.0, lowest)), plot.top(), plot.bottom() + 1);
+            const bool lighter = to - from == 1 && colourOf(from) == partial;
+            painter.fillRect(QRectF(QPointF(x, std::min(top, foot)), QPointF(x + pixelPx, std::max(top, foot))),
+                             lighter ? QBrush(partial) : brush);
+        }
+    }
+    painter.restore();
+}
+
 void drawLegend(QPainter& painter, const ChartLayout& layout)
 {
     if (layout.legend.isNull())
@@ -252,9 +313,11 @@ void drawLegend(QPainter& painter, const ChartLayout& layout)
     const QPen symbolPen(Qt::red, 1);
     const QPen textPen(Qt::black);
     for (const LegendRow& row : layout.legendRows) {
-        painter.setPen(symbolPen);
-        const int symbolLeft = box.left() + LegendPaddingPx;
-        painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
+        if (row.symbol) {
+            painter.setPen(symbolPen);
+            const int symbolLeft = box.left() + LegendPaddingPx;
+            painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
+        }
         painter.setPen(textPen);
         painter.drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.text);
     }
@@ -289,6 +352,10 @@ QFont defaultChartFont()
 ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintDevice* device, MeasuredTexts* measured)
 {
     static const LineSeries noPoints;
+    if (picture.bars)
+        return layoutChart(picture.bars->series, picture.bottomRange, picture.leftRange, size,
+                           metricsFor(picture.font, device, measured), picture.separators, picture.title, nullptr,
+                           picture.legend, &picture.bars->legend);
     return layoutChart(picture.series != nullptr ? *picture.series : noPoints, picture.bottomRange,
                        picture.leftRange, size, metricsFor(picture.font, device, measured), picture.separators, picture.title,
                        picture.dateLabels ? &*picture.dateLabels : nullptr, picture.legend);
@@ -298,7 +365,7 @@ std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout
 {
     // A polyline per run of at most four points a page pixel: filled pixel columns would each be an
     // element of their own, and a picture of a million points would take a gigabyte.
-    if (picture.series == nullptr)
+    if (picture.series == nullptr || picture.bars)
         return {};
     return buildThinnedLine(*picture.series, layout.bottomMap, layout.leftMap, QRectF(layout.plot));
 }
@@ -312,7 +379,9 @@ void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout
     // Grid first, so the line lies over it.
     drawGrid(painter, layout);
     drawAxes(painter, layout, QFontMetricsF(picture.font, painter.device()).height());
-    if (isVectorDevice(painter))
+    if (picture.bars)
+        drawBars(painter, *picture.bars, layout, isVectorDevice(painter) ? 1 : devicePixelRatio);
+    else if (isVectorDevice(painter))
         drawVectorLine(painter, line != nullptr ? *line : vectorLine(picture, layout), layout);
     else if (picture.series != nullptr)
         drawLine(painter, *picture.series, layout, devicePixelRatio);

@@ -4,6 +4,7 @@
 #include "chart/ChartLayout.h"
 #include "chart/DateTicks.h"
 #include "chart/NumberText.h"
+#include "chart/PeriodBars.h"
 
 #include <QColor>
 #include <QFont>
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +42,10 @@ struct ChartPicture {
     // Where set, the bottom axis writes the points' days, so; else their texts.
     std::optional<DateTexts> dateLabels;
     bool legend = true;
+    // Where set, a period view: its bars take the place of the points and their line, the legend
+    // names the view, and `dateLabels` is not looked at. Made anew whenever the points or the view
+    // change, so that a picture of other bars compares unequal.
+    std::shared_ptr<const PeriodBars> bars;
     friend bool operator==(const ChartPicture&, const ChartPicture&) = default;
 };
 
@@ -63,7 +69,7 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
 // no picture half-drawn.
 std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout);
 
-// Draws the background, grid, axes, line, legend and title, in that order, from `layout`.
+// Draws the background, grid, axes, line (or a period view's bars), legend and title, in that order, from `layout`.
 // `devicePixelRatio` is the target's device pixels per logical pixel: the line is decimated to one
 // device pixel per column. On a vector device (QSvgGenerator, QPdfWriter) the texts stay text and
 // the line is `line` from vectorLine(), or made here when null.

@@ -2,6 +2,7 @@
 
 #include "chart/DayText.h"
 #include "chart/LineSeries.h"
+#include "chart/PeriodBars.h"
 #include "logic/NumberFormat.h"
 
 namespace {
@@ -53,6 +54,14 @@ ChartWording plainChartWording()
                            QStringLiteral("Σ = %1").arg(generalNumber(statistics.total, separators)),
                            QStringLiteral("x̄ = %1").arg(generalNumber(statistics.average, separators)),
                            extreme("min", statistics.lowest), extreme("max", statistics.highest)};
+    };
+    wording.periodReadout = [](const PeriodTotals& totals, std::size_t index, NumberSeparators separators,
+                               const QLocale& dates) {
+        const PeriodTotal& period = totals.periods[index];
+        return QStringLiteral("%1: Σ = %2, n = %3, x̄ = %4")
+            .arg(periodLabel(period.period, dates), generalNumber(period.total, separators))
+            .arg(period.days)
+            .arg(generalNumber(period.average, separators));
     };
     return wording;
 }

@@ -2,6 +2,7 @@
 
 #include "chart/NumberText.h"
 #include "chart/RangeStatistics.h"
+#include "logic/Periods.h"
 
 #include <QLocale>
 #include <QString>
@@ -21,11 +22,15 @@ struct ChartWording {
     std::function<QStringList(const LineSeries& series, const RangeStatistics& statistics, NumberSeparators separators,
                               const QLocale& dates)>
         statistics;
+    // The readout over the bar of period `index` of `totals`, in a period view.
+    std::function<QString(const PeriodTotals& totals, std::size_t index, NumberSeparators separators, const QLocale& dates)>
+        periodReadout;
 };
 
 // «9, 11.03.2026: 119,85» for a point; for a stretch its first and last day (or point numbers),
 // then «n = 3», «Σ = 382,65», «x̄ = 127,55», «min = 7 (03.03.2026)», «max = 250 (04.03.2026)», the
-// numbers in the summary's general format with the chart's decimal separator.
+// numbers in the summary's general format with the chart's decimal separator; for a period's bar
+// «март 2026: Σ = 3054,5, n = 24, x̄ = 127,270833333333».
 ChartWording plainChartWording();
 
 // A point's label as a readout shows it: a very long one cut short, with an ellipsis.

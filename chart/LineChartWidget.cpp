@@ -50,9 +50,47 @@ void LineChartWidget::resetToFresh()
     update();
 }
 
+std::shared_ptr<const PeriodBars> LineChartWidget::periodBars() const
+{
+    const std::optional<PeriodKind> kind = view();
+    if (!kind)
+        return nullptr;
+    BarsSource source{*kind, m_series.count(), m_series.clearCount(), m_state.dateLocale};
+    if (m_barsSource != source) {
+        m_bars = makePeriodBars(m_series, *kind, daysWithoutFigureOf(m_series), m_state.dateLocale);
+        m_barsSource = std::move(source);
+    }
+    return m_bars;
+}
+
+const LineSeries& LineChartWidget::shownSeries() const
+{
+    const std::shared_ptr<const PeriodBars> bars = periodBars();
+    // The kept bars outlive the reference: they are made again only by a change of the points or
+    // the view, after which the caller asks again.
+    return bars ? m_bars->series : m_series;
+}
+
+void LineChartWidget::setView(std::optional<PeriodKind> view)
+{
+    if (this->view() == view)
+        return;
+    Viewport next;
+    next.setPeriods(view);
+    m_state.steps.startNew();
+    // A selection's X is a point's or a bar's, which the other view does not share.
+    m_input->selector.clear(false);
+    showView(next);
+}
+
 Viewport::AutoRanges LineChartWidget::automaticRanges() const
 {
     Viewport::AutoRanges ranges;
+    if (const std::shared_ptr<const PeriodBars> bars = periodBars()) {
+        ranges[Axis::Left] = bars->leftRange();
+        ranges[Axis::Bottom] = bars->bottomRange();
+        return ranges;
+    }
     ranges[Axis::Left] = m_series.yRange();
     ranges[Axis::Bottom] = m_series.xRange();
     return ranges;
@@ -125,10 +163,16 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAx
 void LineChartWidget::fitHeightToView()
 {
     const AxisRange x = axisRange(Axis::Bottom);
-    const std::optional<std::pair<std::size_t, std::size_t>> points = pointsWithin(m_series, x.min, x.max);
+    const LineSeries& shown = shownSeries();
+    const std::optional<std::pair<std::size_t, std::size_t>> points = pointsWithin(shown, x.min, x.max);
     if (!points)
         return;
-    const auto [lowest, highest] = m_series.yMinMax(points->first, points->second);
+    auto [lowest, highest] = shown.yMinMax(points->first, points->second);
+    // Bars stand on zero: it stays in view.
+    if (view()) {
+        lowest = std::min(lowest, 0.0);
+        highest = std::max(highest, 0.0);
+    }
     m_state.viewport.setRange(Axis::Left, {lowest, highest});
     viewChanged();
 }
@@ -162,8 +206,11 @@ void LineChartWidget::goForward()
 
 void LineChartWidget::showView(const Viewport& view)
 {
+    const bool otherView = view.periods() != m_state.viewport.periods();
     m_state.viewport = view;
     viewChanged();
+    if (otherView)
+        m_menu->showOptions();
 }
 
 void LineChartWidget::viewChanged()
@@ -237,7 +284,8 @@ ChartPicture LineChartWidget::picture() const
     picture.separators = m_state.separators;
     picture.title = m_state.title;
     picture.background = palette().color(QPalette::Button);
-    if (m_state.xLabelsAreDates)
+    picture.bars = periodBars();
+    if (m_state.xLabelsAreDates && !picture.bars)
         picture.dateLabels = m_state.dateTexts;
     picture.legend = m_state.legend;
     return picture;

@@ -9,6 +9,7 @@
 #include "chart/DateTicks.h"
 #include "chart/LineSeries.h"
 #include "chart/NumberText.h"
+#include "chart/PeriodBars.h"
 #include "chart/PictureState.h"
 #include "chart/RepaintThrottle.h"
 #include "chart/ScreenPicture.h"
@@ -56,6 +57,18 @@ public:
 
     LineSeries& series() { return m_series; }
     const LineSeries& series() const { return m_series; }
+
+    // The view («Вид»): the line of days (nothing, the start) or one bar a period. A switch shows
+    // the new view at automatic scaling as a step of the history, so that «Назад» returns to the
+    // view before and its zoom.
+    std::optional<PeriodKind> view() const { return m_state.viewport.periods(); }
+    void setView(std::optional<PeriodKind> view);
+    // The bars of the period view shown, made once a change of the points or the view; null in
+    // the view by days.
+    std::shared_ptr<const PeriodBars> periodBars() const;
+    // What the plot shows a point of: the series, or in a period view the bars' own series of one
+    // point a period.
+    const LineSeries& shownSeries() const;
 
     // The range an axis shows now: the points' own while automatic, else the fixed one.
     AxisRange axisRange(Axis axis) const;
@@ -232,6 +245,14 @@ private:
     };
 
     Viewport::AutoRanges automaticRanges() const;
+    // What the kept bars were made of: the view, the points and the locale of their labels.
+    struct BarsSource {
+        PeriodKind kind = PeriodKind::Month;
+        std::size_t points = 0;
+        std::uint64_t clears = 0;
+        QLocale locale;
+        friend bool operator==(const BarsSource&, const BarsSource&) = default;
+    };
     // After any change of what the axes show: a step of the history, the readout no longer stands
     // on its point, and assistive technology hears of the new ranges.
     void viewChanged();
@@ -252,6 +273,8 @@ private:
     mutable std::optional<PictureState> m_layoutState;
     mutable ChartLayout m_layout;
     mutable MeasuredTexts m_measuredTexts;
+    mutable std::optional<BarsSource> m_barsSource;
+    mutable std::shared_ptr<const PeriodBars> m_bars;
     std::unique_ptr<ChartMenu> m_menu;
     std::unique_ptr<ChartInputParts> m_input;
 };

@@ -120,6 +120,8 @@ public:
     }
     // Whether some point has a day.
     bool hasDays() const { return !points().day.empty(); }
+    // Every point's day, NoDay where it has none; empty while no point has a day.
+    std::span<const DayNumber> days() const { return {points().day.data(), points().day.size()}; }
     // How many times points have been taken away (cleared or truncated): the points at an index are
     // the same ones for as long as this stays.
     std::uint64_t clearCount() const { return points().clearCount; }

@@ -40,7 +40,7 @@ bool ReadoutTracker::handle(QEvent& event)
 void ReadoutTracker::show(QPointF pointer)
 {
     const ChartLayout& layout = canvas().currentLayout();
-    const std::optional<std::size_t> found = readoutPoint(canvas().series(), layout.bottomMap, layout.plot, pointer);
+    const std::optional<std::size_t> found = readoutPoint(canvas().shownSeries(), layout.bottomMap, layout.plot, pointer);
     if (!found) {
         hide();
         return;
@@ -69,12 +69,19 @@ void ReadoutTracker::refresh()
 
 QString ReadoutTracker::text() const
 {
-    return m_point ? canvas().wording().readout(canvas().series(), *m_point, canvas().dateLocale()) : QString();
+    if (!m_point)
+        return {};
+    if (const std::shared_ptr<const PeriodBars> bars = canvas().periodBars()) {
+        if (*m_point >= bars->totals.periods.size() || !canvas().wording().periodReadout)
+            return {};
+        return canvas().wording().periodReadout(bars->totals, *m_point, canvas().numberSeparators(), canvas().dateLocale());
+    }
+    return canvas().wording().readout(canvas().series(), *m_point, canvas().dateLocale());
 }
 
 void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const
 {
-    const LineSeries& series = canvas().series();
+    const LineSeries& series = canvas().shownSeries();
     if (!m_point || *m_point >= series.count())
         return;
     // A point far above or below the plot (zoomed in on one axis only) may lie beyond any pixel a

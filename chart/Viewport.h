@@ -3,6 +3,9 @@
 #include "chart/Axis.h"
 #include "chart/ChartError.h"
 #include "chart/ScaleMap.h"
+#include "logic/Periods.h"
+
+#include <optional>
 
 
 // The percentage zoom of one range by p percent: each end moves inwards by (max - min) *
@@ -58,8 +61,13 @@ public:
     // axis's map after a new layout; an automatic axis is left alone. Where the left axis's labels
     // change width, the plot's left edge moves, and this puts the value back under the pointer.
     void keepValueAtPixel(Axis axis, const ScaleMap& map, long double value, double pixel);
-    // Every axis scales automatically again, as before the first zoom.
+    // Every axis scales automatically again, as before the first zoom. The view stays.
     void restore();
+
+    // The period view the axes show (one bar a period), nothing for the view by days. Kept here so
+    // that a step of the history holds the view with its ranges: back returns to both.
+    std::optional<PeriodKind> periods() const { return m_periods; }
+    void setPeriods(std::optional<PeriodKind> periods) { m_periods = periods; }
 
     // Two viewports are equal when every axis is automatic in both or fixed at the same range.
     // The range an automatic axis kept from before takes no part: the user sees the same view.
@@ -75,6 +83,7 @@ private:
         }
     };
     PerAxis<State> m_axes;
+    std::optional<PeriodKind> m_periods;
 };
 
 // What a left-button press and release mean: a drag down and to the right by more than 16 pixels

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +119,9 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--export", "o.png", "--x-labels=days", "a.txt"}, "--x-labels takes texts or dates, not \"days\""},
         {{"--summary", "--no-legend", "a.txt"}, "--no-legend is for --export and --export-png only"},
         {{"--export", "o.png", "--no-legend=yes", "a.txt"}, "Unexpected value after '--no-legend'."},
+        {{"--summary", "--view", "month", "a.txt"}, "--view is for --export and --export-png only"},
+        {{"--export", "o.png", "--view=months", "a.txt"}, "--view takes day, week, month, quarter, year or weekday, not \"months\""},
+        {{"--export", "o.png", "a.txt", "--view"}, "--view needs day, week, month, quarter, year or weekday"},
         {{"--follow"}, "--follow needs a statistics file to follow"},
         {{"--summary", "--follow", "a.txt"}, "--follow is for the window only"},
         // An option's name where a value is due is a value left out, whichever option follows.
@@ -209,11 +214,23 @@ TEST(CommandLineGrammar, ThePicturesBottomLabels)
     EXPECT_FALSE(ParseCommandLine({"--export", "o.png", "--no-legend", "a.txt"}).legend);
 }
 
+TEST(CommandLineGrammar, ThePicturesView)
+{
+    EXPECT_EQ(ParseCommandLine({"--export", "o.png", "a.txt"}).view, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"--export", "o.png", "--view", "day", "a.txt"}).view, std::nullopt);
+    const std::pair<const char*, PeriodKind> views[] = {{"week", PeriodKind::Week}, {"month", PeriodKind::Month},
+                                                       {"quarter", PeriodKind::Quarter}, {"year", PeriodKind::Year},
+                                                       {"weekday", PeriodKind::Weekday}};
+    for (const auto& [name, kind] : views)
+        EXPECT_EQ(ParseCommandLine({"--export-png", "o.png", std::string("--view=") + name, "a.txt"}).view, kind) << name;
+}
+
 TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
-                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--totals <week|month|quarter|year|weekday>", "--csv", "--x-labels <texts|dates>", "--no-legend", "--help", "--version", "[FILE]"})
+                               "--size <WxH>", "--from <DAY>, --to <DAY>", "--totals <week|month|quarter|year|weekday>", "--csv",
+                               "--x-labels <texts|dates>", "--no-legend", "--view <VIEW>", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

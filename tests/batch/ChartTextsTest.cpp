@@ -4,6 +4,12 @@
 #include "chart/LineSeries.h"
 #include "chart/RangeStatistics.h"
 #include "logic/DayOfLine.h"
+#include "logic/Periods.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,55 @@ TEST(ChartTexts, TheBoxNamesDaysOrPointsAndWordsTheSumsAsTheSummary)
     EXPECT_EQ(StretchStatisticsLines(series, statisticsOf(series, 0, 3), ',', russian).mid(1, 3),
               QStringList({"Всего дней 4 (с цифрой: 3)", "Всего заработано 382,65 $", "Средний заработок 95,6625 $"}));
     EXPECT_EQ(StretchStatisticsLines(series, statisticsOf(series, 2, 3), ',', russian).value(1), "Всего дней 1");
+}
+
+
+TEST(ChartTexts, TheReadoutOverABarTellsTotalAverageChangeAndAPartialPeriod)
+{
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const struct {
+        std::vector<std::pair<const char*, double>> lines;
+        PeriodKind kind;
+        std::size_t index;
+        char decimal;
+        const char16_t* readout;
+    } cases[] = {
+        // A whole month with nothing before it; the next month, partial, against it.
+        {{{"2026-02-01", 1000}, {"2026-02-28", 1718.2}, {"2026-03-01", 3000}, {"2026-03-12", 54.5}},
+         PeriodKind::Month, 0, ',', u"февраль 2026: 2718,2 $ за 2 дня, в среднем 1359,1 $"},
+        {{{"2026-02-01", 1000}, {"2026-02-28", 1718.2}, {"2026-03-01", 3000}, {"2026-03-12", 54.5}},
+         PeriodKind::Month, 1, ',',
+         u"март 2026: 3054,5 $ за 2 дня, в среднем 1527,25 $; +12,4 % (февраль 2026: 2718,2 $); "
+         u"неполный месяц (12 из 31 дня)"},
+        // A fall; a whole month on both sides.
+        {{{"2026-01-01", 100}, {"2026-01-31", 100}, {"2026-02-01", 50}, {"2026-02-28", 100}},
+         PeriodKind::Month, 1, ',', u"февраль 2026: 150 $ за 2 дня, в среднем 75 $; -25,0 % (январь 2026: 200 $)"},
+        // Nothing to compare with where the month before earned 0.
+        {{{"2026-01-01", 0}, {"2026-01-31", 0}, {"2026-02-01", 5}},
+         PeriodKind::Month, 1, ',', u"февраль 2026: 5 $ за 1 день, в среднем 5 $; неполный месяц (1 из 28 дней)"},
+        {{{"2026-03-11", 10}, {"2026-03-13", 20}},
+         PeriodKind::Week, 0, ',', u"нед. 11, 2026: 30 $ за 2 дня, в среднем 15 $; неполная неделя (3 из 7 дней)"},
+        {{{"2026-12-30", 1.5}, {"2026-12-31", 2}},
+         PeriodKind::Year, 0, '.', u"2026: 3.5 $ за 2 дня, в среднем 1.75 $; неполный год (2 из 365 дней)"},
+        // A weekday: the average over its lines, with their count.
+        {{{"2026-03-09", 100}, {"2026-03-10", 1}, {"2026-03-16", 154.6}},
+         PeriodKind::Weekday, 0, ',', u"Пн: в среднем 127,3 $ за 2 дня"},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> figures;
+        std::vector<DayNumber> days;
+        for (const auto& [day, figure] : c.lines) {
+            days.push_back(*ParseDay(day));
+            figures.push_back(figure);
+        }
+        const PeriodTotals totals = TotalsByPeriod(figures, days, c.kind);
+        EXPECT_EQ(PeriodReadoutText(totals, c.index, c.decimal, russian), QString::fromUtf16(c.readout));
+    }
+    // Handed to a chart, the chart's separator is the summary's.
+    const std::vector<double> figures = {1.5, 2};
+    const std::vector<DayNumber> days = {*ParseDay("2026-12-30"), *ParseDay("2026-12-31")};
+    EXPECT_EQ(EarningsChartWording().periodReadout(TotalsByPeriod(figures, days, PeriodKind::Year), 0, {u',', u' '}, russian),
+              "2026: 3,5 $ за 2 дня, в среднем 1,75 $; неполный год (2 из 365 дней)");
 }
 
 }

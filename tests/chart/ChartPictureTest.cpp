@@ -2,6 +2,8 @@
 #include "chart/ChartPicture.h"
 #include "chart/LinePath.h"
 #include "chart/LineSeries.h"
+#include "chart/PeriodBars.h"
+#include "logic/DayOfLine.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -283,6 +285,65 @@ TEST(ChartPicture, StaysVectorInAPdf)
     ASSERT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "nothing is rasterised";
     EXPECT_TRUE(bytes.contains("/FontFile")) << "the texts are text in an embedded font";
+}
+
+}
+
+namespace {
+
+TEST(ChartPicture, APeriodViewDrawsABarAPeriodFromZeroItsPartialEndsLighter)
+{
+    // March from its 30th (partial), April whole, May to its 2nd (partial), and a line without a day.
+    LineSeries series;
+    series.append(0, 10, u"10", *ParseDay("2026-03-30"));
+    series.append(1, 20, u"20", *ParseDay("2026-03-31"));
+    series.append(2, 5, u"5", *ParseDay("2026-04-01"));
+    series.append(3, 55, u"55", *ParseDay("2026-04-30"));
+    series.append(4, 60, u"60", *ParseDay("2026-05-02"));
+    series.append(5, 1000, u"1000");
+    ChartPicture picture;
+    picture.series = &series;
+    picture.bars = makePeriodBars(series, PeriodKind::Month, {}, QLocale(QLocale::Russian, QLocale::Russia));
+    picture.bottomRange = picture.bars->bottomRange();
+    picture.leftRange = picture.bars->leftRange();
+    const QSize size(600, 400);
+    const QImage image = renderChart(picture, size);
+    const ChartLayout layout = layoutPicture(picture, size, &image);
+    const QColor lighter(255, 160, 160);
+    const double heights[] = {30, 60, 60};
+    for (int i = 0; i < 3; ++i) {
+        const int x = int(std::lround(double(layout.bottomMap.toPixel(i))));
+        const int top = int(std::lround(double(layout.leftMap.toPixel(heights[i]))));
+        const int zero = int(std::lround(double(layout.leftMap.toPixel(0))));
+        const QRgb inside = image.pixel(x, (top + zero) / 2);
+        if (i == 1) {
+            EXPECT_TRUE(isRed(inside)) << i;
+        } else {
+            EXPECT_EQ(QColor(inside), lighter) << i;
+        }
+        EXPECT_EQ(image.pixel(x, zero - 2), inside) << "from zero, bar " << i;
+        EXPECT_NE(image.pixel(x, top - 3), inside) << "up to its height, bar " << i;
+        // Between two bars, the background.
+        const int between = int(std::lround(double(layout.bottomMap.toPixel(i + 0.5))));
+        if (i < 2) {
+            EXPECT_FALSE(isRed(image.pixel(between, zero - 2))) << i;
+        }
+    }
+    // The legend names the view and its number of periods, the axis the periods.
+    ASSERT_EQ(layout.legendRows.size(), 2u);
+    EXPECT_EQ(layout.legendRows[0].text, "По месяцам: 3");
+    EXPECT_EQ(layout.legendRows[1].text, "без даты: 1 строка");
+    EXPECT_TRUE(layout.legendRows[0].symbol);
+    EXPECT_FALSE(layout.legendRows[1].symbol) << "the lines without a day are no bar";
+    QStringList labels;
+    for (const AxisLabel& label : layout.bottomLabels)
+        labels << label.text;
+    EXPECT_EQ(labels, QStringList({"март 2026", "апрель 2026", "май 2026"}));
+    // An SVG holds the bars as red fills and the legend as text.
+    const SvgContent content = readSvg(drawSvg(picture, size));
+    EXPECT_GE(content.redFills, 1);
+    EXPECT_EQ(content.redStrokes, 1) << "the legend's one symbol; the bars are fills";
+    EXPECT_TRUE(content.texts.contains("По месяцам: 3"));
 }
 
 }

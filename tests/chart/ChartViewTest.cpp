@@ -1,0 +1,103 @@
+// «Вид»: the chart's period views chosen from its menu, their bars in the picture, the readout over
+// a bar, and the view history going back through a switch.
+#include "chart/LineChartWidget.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+DayNumber Day(const char* text)
+{
+    return *ParseDay(text);
+}
+
+class ChartView : public ::testing::Test {
+protected:
+    ChartView()
+    {
+        chart.resize(600, 400);
+        chart.setDateLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        // March from its 30th, April, May to its 2nd.
+        chart.series().append(0, 10, u"10", Day("2026-03-30"));
+        chart.series().append(1, 20, u"20", Day("2026-03-31"));
+        chart.series().append(2, 5, u"5", Day("2026-04-01"));
+        chart.series().append(3, 100, u"100", Day("2026-05-02"));
+    }
+
+    QAction* viewEntry(const char16_t* name)
+    {
+        for (QAction* action : chart.contextMenu()->actions())
+            if (action->menu() != nullptr && action->text() == QString::fromUtf16(name))
+                return action;
+        return nullptr;
+    }
+    QAction* checkedView()
+    {
+        for (QAction* action : viewEntry(u"Вид")->menu()->actions())
+            if (action->isChecked())
+                return action;
+        return nullptr;
+    }
+
+    LineChartWidget chart;
+};
+
+TEST_F(ChartView, TheMenuSwitchesToBarsAndBackThroughTheHistory)
+{
+    QAction* views = viewEntry(u"Вид");
+    ASSERT_NE(views, nullptr);
+    QStringList names;
+    for (QAction* action : views->menu()->actions())
+        names << action->text();
+    EXPECT_EQ(names, QStringList({"По дням", "По неделям", "По месяцам", "По кварталам", "По годам", "По дням недели"}));
+    EXPECT_EQ(checkedView()->text(), "По дням");
+    EXPECT_FALSE(chart.picture().bars);
+    chart.zoomPercent(105);
+    const AxisRange zoomedDays = chart.axisRange(Axis::Bottom);
+
+    views->menu()->actions().at(2)->trigger();
+    EXPECT_EQ(chart.view(), PeriodKind::Month);
+    EXPECT_EQ(checkedView()->text(), "По месяцам");
+    // At automatic scaling: the three bars whole, from zero.
+    EXPECT_TRUE(chart.isAutomatic(Axis::Bottom) && chart.isAutomatic(Axis::Left));
+    EXPECT_EQ(chart.axisRange(Axis::Bottom), (AxisRange{-0.5, 2.5}));
+    EXPECT_EQ(chart.axisRange(Axis::Left), (AxisRange{0, 105}));
+    ASSERT_TRUE(chart.picture().bars);
+    EXPECT_EQ(chart.picture().bars->series.count(), 3u);
+    EXPECT_FALSE(viewEntry(u"Подписи оси X")->isEnabled());
+    // New points land in their period.
+    chart.series().append(4, 1, u"1", Day("2026-05-03"));
+    EXPECT_EQ(chart.picture().bars->series.y(2), 101);
+
+    // Back: the days and their zoom; forward: the months again.
+    chart.goBack();
+    EXPECT_EQ(chart.view(), std::nullopt);
+    EXPECT_EQ(checkedView()->text(), "По дням");
+    EXPECT_EQ(chart.axisRange(Axis::Bottom), zoomedDays);
+    EXPECT_TRUE(viewEntry(u"Подписи оси X")->isEnabled());
+    chart.goForward();
+    EXPECT_EQ(chart.view(), PeriodKind::Month);
+    EXPECT_EQ(checkedView()->text(), "По месяцам");
+}
+
+TEST_F(ChartView, TheReadoutNamesTheBarUnderThePointer)
+{
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    chart.setView(PeriodKind::Month);
+    const QRect plot = chart.plotArea();
+    // The bars stand at the sixths 1, 3 and 5 of the plot's width.
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + (plot.right() - plot.left()) * 3.0 / 6)), plot.center().y()});
+    ASSERT_EQ(chart.readoutPoint(), 1u);
+    EXPECT_EQ(chart.readoutText(), "апрель 2026: Σ = 5, n = 1, x̄ = 5");
+    QTest::mouseMove(&chart, {int(std::lround(plot.left() + (plot.right() - plot.left()) * 5.0 / 6)), plot.center().y()});
+    EXPECT_EQ(chart.readoutText(), "май 2026: Σ = 100, n = 1, x̄ = 100");
+}
+
+}
