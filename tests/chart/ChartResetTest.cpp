@@ -67,6 +67,14 @@ std::string describe(const LineChartWidget& chart)
                 .arg(chart.xLabelsAreDates())
                 .arg(chart.datesAction()->isChecked())
                 .arg(chart.pointTextsAction()->isChecked());
+    text += QStringLiteral("view %1\n").arg(chart.view() ? int(*chart.view()) : -1);
+    for (const QAction* action : chart.contextMenu()->actions())
+        if (action->menu() != nullptr)
+            for (const QAction* entry : action->menu()->actions())
+                text += QStringLiteral("entry '%1' of '%2' enabled %3 checked %4\n")
+                            .arg(entry->text(), action->text())
+                            .arg(entry->isEnabled())
+                            .arg(entry->isChecked());
     if (const auto selection = chart.selection())
         text += QStringLiteral("selection %1 .. %2\n").arg(selection->first).arg(selection->second);
     text += chart.statisticsText().join(u'|') + u'\n';
@@ -89,7 +97,7 @@ void addPoints(LineChartWidget& chart, int count, int firstX = 0)
 }
 
 // Used every way: points not at their index, separators, a title, dates in Russian on the bottom
-// axis, the visible part's statistics, a selection, zooms, a drag zoom, a scroll, a step back, and
+// axis, the visible part's statistics, a selection, the view by months, zooms, a drag zoom, a scroll, a step back, and
 // at the end a readout shown or a left drag under way (a press hides the readout).
 void useEveryWay(LineChartWidget& used, bool endInADrag)
 {
@@ -105,6 +113,7 @@ void useEveryWay(LineChartWidget& used, bool endInADrag)
     QTest::mouseMove(&used, plot.center() + QPoint(30, 0));
     QTest::mouseRelease(&used, Qt::LeftButton, Qt::ShiftModifier, plot.center() + QPoint(30, 0));
     ASSERT_TRUE(used.selection().has_value());
+    used.setView(PeriodKind::Month);
     wheel(used, plot.center(), 120, {}, 1000);
     used.zoomPercent(105);
     QTest::mousePress(&used, Qt::LeftButton, {}, plot.topLeft() + QPoint(20, 20));
@@ -113,6 +122,7 @@ void useEveryWay(LineChartWidget& used, bool endInADrag)
     wheel(used, plot.center(), 12, QPoint(7, -4), 2000);
     used.goBack();
     ASSERT_TRUE(used.forwardAction()->isEnabled());
+    ASSERT_EQ(used.view(), PeriodKind::Month);
     if (endInADrag) {
         QTest::mousePress(&used, Qt::LeftButton, {}, plot.topLeft() + QPoint(10, 10));
         QTest::mouseMove(&used, plot.center());
