@@ -1,6 +1,7 @@
 #include "chart/ChartSelector.h"
 
 #include "chart/LineChartWidget.h"
+#include "chart/PeriodBars.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -85,7 +86,9 @@ void ChartSelector::clear(bool repaint)
 
 std::optional<RangeStatistics> ChartSelector::shownStatistics() const
 {
-    const LineSeries& series = canvas().series();
+    // In a period view the selection and the view cover bars, and stand for the days in them.
+    const std::shared_ptr<const PeriodBars> bars = canvas().periodBars();
+    const LineSeries& series = bars ? bars->series : canvas().series();
     std::optional<std::pair<std::size_t, std::size_t>> points;
     if (m_selection) {
         points = pointsWithin(series, m_selection->first, m_selection->second);
@@ -96,9 +99,20 @@ std::optional<RangeStatistics> ChartSelector::shownStatistics() const
     if (!points)
         return std::nullopt;
     const auto [first, last] = *points;
+    if (bars) {
+        // The bars are made afresh for every change of the points or the view, so the cache holds them.
+        if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
+            || m_statisticsCache->bars != bars) {
+            const std::optional<RangeStatistics> statistics = statisticsOfPeriods(canvas().series(), bars->totals, first, last);
+            if (!statistics)
+                return std::nullopt;
+            m_statisticsCache = StatisticsCache{first, last, series.clearCount(), *statistics, bars};
+        }
+        return m_statisticsCache->statistics;
+    }
     if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
-        || m_statisticsCache->clears != series.clearCount())
-        m_statisticsCache = StatisticsCache{first, last, series.clearCount(), statisticsOf(series, first, last)};
+        || m_statisticsCache->clears != series.clearCount() || m_statisticsCache->bars)
+        m_statisticsCache = StatisticsCache{first, last, series.clearCount(), statisticsOf(series, first, last), nullptr};
     return m_statisticsCache->statistics;
 }
 

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QPainter;
+struct PeriodBars;
 
 // Shift and a left drag on the plot select the days between press and release, shaded, with a box
 // of their statistics in a corner; with «Итоги видимой части» the box tells of the points in view
@@ -44,6 +46,8 @@ private:
         std::size_t last = 0;
         std::uint64_t clears = 0;
         RangeStatistics statistics;
+        // The bars the statistics are of, in a period view.
+        std::shared_ptr<const PeriodBars> bars;
     };
     mutable std::optional<StatisticsCache> m_statisticsCache;
 };

@@ -4,6 +4,7 @@
 #include "logic/Figures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,7 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
     RangeStatistics statistics;
     statistics.first = first;
     statistics.last = last;
+    statistics.points = last - first;
     const std::span<const double> ys = series.yValues().subspan(first, last - first);
     statistics.total = AddFigures(0, ys);
     statistics.withoutFigure = series.linesWithoutFigureWithin(first, last);
@@ -21,6 +23,49 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
     const auto [lowest, highest] = series.yMinMax(first, last);
     statistics.lowest = first + static_cast<std::size_t>(std::find(ys.begin(), ys.end(), lowest) - ys.begin());
     statistics.highest = first + static_cast<std::size_t>(std::find(ys.begin(), ys.end(), highest) - ys.begin());
+    return statistics;
+}
+
+std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, const PeriodTotals& periods,
+                                                   std::size_t firstPeriod, std::size_t lastPeriod)
+{
+    if (firstPeriod >= lastPeriod || lastPeriod > periods.periods.size())
+        return std::nullopt;
+    // A weekday view's periods are weekdays; any other's are one stretch of calendar days.
+    const bool weekdays = periods.kind == PeriodKind::Weekday;
+    std::array<bool, 7> chosenWeekday{};
+    for (std::size_t i = firstPeriod; weekdays && i < lastPeriod; ++i)
+        chosenWeekday[static_cast<std::size_t>(periods.periods[i].period.key)] = true;
+    const DayRange days{DaysOf(periods.periods[firstPeriod].period).from, DaysOf(periods.periods[lastPeriod - 1].period).to};
+    const auto chosen = [&](DayNumber day) {
+        if (day == NoDay)
+            return false;
+        return weekdays ? chosenWeekday[static_cast<std::size_t>(WeekdayOf(day))] : day >= days.from && day <= days.to;
+    };
+    RangeStatistics statistics;
+    const std::span<const DayNumber> pointDays = series.days();
+    for (std::size_t i = 0; i < pointDays.size(); ++i) {
+        if (!chosen(pointDays[i]))
+            continue;
+        const double figure = series.y(i);
+        if (statistics.points == 0) {
+            statistics.first = i;
+            statistics.lowest = i;
+            statistics.highest = i;
+        }
+        statistics.last = i + 1;
+        statistics.total = AddFigureQuickly(statistics.total, figure);
+        if (figure < series.y(statistics.lowest))
+            statistics.lowest = i;
+        if (figure > series.y(statistics.highest))
+            statistics.highest = i;
+        ++statistics.points;
+    }
+    if (statistics.points == 0)
+        return std::nullopt;
+    for (const DayNumber day : series.daysWithoutFigure())
+        statistics.withoutFigure += chosen(day) ? 1 : 0;
+    statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(statistics.days());
     return statistics;
 }
 

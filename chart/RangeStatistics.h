@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include "logic/Periods.h"
 #include <QStringList>
 
 #include <cstddef>
@@ -17,6 +19,9 @@ class LineSeries;
 struct RangeStatistics {
     std::size_t first = 0;
     std::size_t last = 0;
+    // The points counted: all of first..last-1 for a stretch, those of the periods chosen for
+    // statisticsOfPeriods().
+    std::size_t points = 0;
     // The figures added in the points' order from 0 by the summary's running-total rule
     // (AddFigure), so that the points of one whole load give exactly the total of its summary.
     double total = 0;
@@ -30,7 +35,7 @@ struct RangeStatistics {
     std::size_t highest = 0;
 
     // The points, each a day with a figure.
-    std::size_t count() const { return last - first; }
+    std::size_t count() const { return points; }
     // The days as the summary counts them: the points and the lines without a figure among them.
     std::size_t days() const { return count() + withoutFigure; }
 };
@@ -39,6 +44,14 @@ struct RangeStatistics {
 // rule, in one pass over their figures: a million points take about a millisecond. The points of
 // one whole load give that load's summary: its total, its days and its average.
 RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last);
+
+// The statistics of the days of the periods `firstPeriod`..`lastPeriod`-1 of `periods`, by the
+// summary's rule over the points of `series` whose day lies in them (their figures added in the
+// points' order) and the series' lines without a figure on those days: what a selection of bars
+// stands for. `first` and `last` are the first matching point and one past the last, `lowest` and
+// `highest` points of the series. Nothing where no point's day lies in them. One pass.
+std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, const PeriodTotals& periods,
+                                                   std::size_t firstPeriod, std::size_t lastPeriod);
 
 // The points whose X lies within [fromX, toX] (in either order), as first..last-1; nothing where
 // no point does. By binary search.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -38,6 +40,48 @@ TEST(RangeStatistics, AgreeWithAPlainLoopOverThePoints)
         EXPECT_EQ(statistics.lowest, lowest);
         EXPECT_EQ(statistics.highest, highest);
     }
+}
+
+// A selection of bars stands for the days in their periods: the points on those days in their
+// order, and the lines without a figure on them, whatever the order of the days.
+TEST(RangeStatistics, OfPeriodsAreThoseOfTheirDays)
+{
+    const DayNumber mar1 = *DayNumberOf({2026, 3, 1});
+    LineSeries series;
+    // 1 March (a Sunday), 2 April, 30 March, 3 May, 15 February, written out of order.
+    const DayNumber days[] = {mar1, mar1 + 32, mar1 + 29, mar1 + 63, mar1 - 14};
+    const double figures[] = {10, 20.5, 7, 100, 3};
+    for (std::size_t i = 0; i < 5; ++i)
+        series.append(double(i), figures[i], u"x", days[i]);
+    const DayNumber withoutFigure[] = {mar1 + 5, mar1 + 40, NoDay};
+    series.addLinesWithoutFigure(4, withoutFigure);
+    std::vector<double> ys(series.yValues().begin(), series.yValues().end());
+    const PeriodTotals months = TotalsByPeriod(ys, series.days(), PeriodKind::Month, series.daysWithoutFigure());
+    ASSERT_EQ(months.periods.size(), 4u);  // February to May
+    // March and April: the points of 1 March, 2 April and 30 March, and the two lines without a figure.
+    const std::optional<RangeStatistics> marchApril = statisticsOfPeriods(series, months, 1, 3);
+    ASSERT_TRUE(marchApril);
+    EXPECT_EQ(marchApril->count(), 3u);
+    EXPECT_EQ(marchApril->days(), 5u);
+    EXPECT_EQ(marchApril->total, AddFigure(AddFigure(10, 20.5), 7));
+    EXPECT_EQ(marchApril->average, static_cast<long double>(37.5) / 5);
+    EXPECT_EQ(marchApril->first, 0u);
+    EXPECT_EQ(marchApril->last, 3u);
+    EXPECT_EQ(marchApril->lowest, 2u);
+    EXPECT_EQ(marchApril->highest, 1u);
+    // Its days are those of the two months' totals.
+    EXPECT_EQ(marchApril->days(), months.periods[1].days + months.periods[2].days);
+    EXPECT_FALSE(statisticsOfPeriods(series, months, 2, 2));
+    // Weekdays: 1 March, 3 May and 15 February are Sundays.
+    const PeriodTotals weekdays = TotalsByPeriod(ys, series.days(), PeriodKind::Weekday, series.daysWithoutFigure());
+    const auto sunday = std::find_if(weekdays.periods.begin(), weekdays.periods.end(),
+                                     [](const PeriodTotal& total) { return total.period.key == 6; });
+    ASSERT_NE(sunday, weekdays.periods.end());
+    const std::size_t index = static_cast<std::size_t>(sunday - weekdays.periods.begin());
+    const std::optional<RangeStatistics> sundays = statisticsOfPeriods(series, weekdays, index, index + 1);
+    ASSERT_TRUE(sundays);
+    EXPECT_EQ(sundays->count(), 3u);
+    EXPECT_EQ(sundays->total, 113.0);
 }
 
 TEST(RangeStatistics, PointsWithinAStretchOfX)
