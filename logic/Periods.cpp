@@ -206,6 +206,8 @@ public:
         }
         return m_key;
     }
+    // The days of the week, month, quarter or year keyOf() found last.
+    DayRange lastDays() const { return m_days; }
 
 private:
     PeriodKind m_kind;
@@ -251,27 +253,42 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
     }
 
     std::vector<Sums> sums(static_cast<std::size_t>(highestKey - lowestKey) + 1);
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const DayNumber day = days[i];
-        if (day == NoDay) {
+    for (std::size_t i = 0; i < days.size();) {
+        if (days[i] == NoDay) {
             ++result.linesWithoutDay;
+            ++i;
             continue;
         }
-        Sums& period = sums[static_cast<std::size_t>(finder.keyOf(day) - lowestKey)];
-        ++period.days;
-        const double figure = figures[i];
-        if (std::isnan(figure))
-            continue;
-        period.total = AddFigureQuickly(period.total, figure);
-        if (period.figures == 0 || figure < period.lowest) {
-            period.lowest = figure;
-            period.lowestDay = day;
+        Sums& period = sums[static_cast<std::size_t>(finder.keyOf(days[i]) - lowestKey)];
+        // The days of a file run on within one week, month, quarter or year, so the lines go by
+        // such runs, whose running total stays in a register; a weekday changes with every day.
+        std::size_t end = i + 1;
+        if (kind != PeriodKind::Weekday) {
+            const DayRange within = finder.lastDays();
+            // NoDay lies below every day, so a line without one ends the run.
+            while (end < days.size() && days[end] >= within.from && days[end] <= within.to)
+                ++end;
         }
-        if (period.figures == 0 || figure > period.highest) {
-            period.highest = figure;
-            period.highestDay = day;
+        period.days += end - i;
+        double total = period.total;
+        std::size_t counted = period.figures;
+        for (; i < end; ++i) {
+            const double figure = figures[i];
+            if (std::isnan(figure))
+                continue;
+            total = AddFigureQuickly(total, figure);
+            if (counted == 0 || figure < period.lowest) {
+                period.lowest = figure;
+                period.lowestDay = days[i];
+            }
+            if (counted == 0 || figure > period.highest) {
+                period.highest = figure;
+                period.highestDay = days[i];
+            }
+            ++counted;
         }
-        ++period.figures;
+        period.total = total;
+        period.figures = counted;
     }
     for (const DayNumber day : moreDaysWithoutFigure) {
         if (day == NoDay)
