@@ -159,6 +159,14 @@ protected:
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Writes `text` as the file `name` in the folder, and gives its path.
+    QString write(const QString& name, const QByteArray& text) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path(name);
+    }
     Outcome run(const QStringList& arguments, const QString& locale = {}) const
     {
         return RunProgram(arguments, path(QStringLiteral("runtime")), locale);
@@ -272,12 +280,6 @@ TEST_F(CommandLine, SummaryOfAFileBeingWrittenIsThatOfItsFirstWholeLines)
     // count a wrong figure.
     const QByteArray firstPart = "03.01.2026 $12345678901234567890 1000";
     const QByteArray rest = ".5\r\n";
-    const auto write = [&](const QString& name, const QByteArray& text) {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path(name);
-    };
     const QString growing = write(QStringLiteral("growing.txt"), wholeLines + firstPart);
     const QString whole = write(QStringLiteral("whole.txt"), wholeLines);
     const QString unfinished = write(QStringLiteral("unfinished.txt"), wholeLines + firstPart);
@@ -335,12 +337,6 @@ TEST_F(CommandLine, TotalsOfTheExampleByPeriod)
 // only has no totals. A wrong kind of period and --csv without --totals are wrong command lines.
 TEST_F(CommandLine, TotalsSayWhatTheyCannotCount)
 {
-    const auto write = [&](const QString& name, const QByteArray& text) {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path(name);
-    };
     const QString someDays = write(QStringLiteral("some-days.txt"), "01.03.2026 $12345678901234567890 10\n"
                                                                       "no day here $12345678901234567890 5\n"
                                                                       "2026-04-02 $12345678901234567890 n/a\n"
@@ -536,12 +532,6 @@ TEST_F(CommandLine, TotalsOfAFileBeingWrittenAreThoseOfItsFirstWholeLines)
 {
     const QByteArray wholeLines = "01.01.2026 $12345678901234567890 12.5\r\n02.01.2026 $12345678901234567890 7\r\n";
     const QByteArray firstPart = "03.01.2026 $12345678901234567890 1000";
-    const auto write = [&](const QString& name, const QByteArray& text) {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path(name);
-    };
     const QString growing = write(QStringLiteral("growing.txt"), wholeLines + firstPart);
     const QString whole = write(QStringLiteral("whole.txt"), wholeLines);
     const QStringList totals = {QStringLiteral("--totals"), QStringLiteral("month")};
