@@ -176,6 +176,23 @@ void WheelStep(benchmark::State& state)
 }
 BENCHMARK(WheelStep)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// A switch of «Вид» and the whole picture of the new view: the months and the weeks in turn, so
+// every switch makes its totals and bars afresh (a view shown last is kept, and comes back at once).
+void ViewSwitch(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    bool months = true;
+    for (auto _ : state) {
+        chart.setView(months ? PeriodKind::Month : PeriodKind::Week);
+        benchmark::DoNotOptimize(chart.periodBars());
+        const QImage image = chart.pictureImage();
+        benchmark::DoNotOptimize(image.constBits());
+        months = !months;
+    }
+    chart.setView(std::nullopt);
+}
+BENCHMARK(ViewSwitch)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A frame of a followed file in a maximised window on a full HD screen: one new day appended, and
 // the repaint it brings, through the widget's own paint. The picture with the new day is drawn off
 // the window's thread, and the next day's append waits for it: a frame costs the picture's drawing,
@@ -243,6 +260,7 @@ int main(int argc, char** argv)
     reporter.printTime("pointer move with readout, 10M", "ReadoutMove/10000000", 2);
     reporter.printTime("statistics of 1M points", "Statistics/1000000", 5);
     reporter.printTime("statistics of 10M points", "Statistics/10000000", 40);
+    reporter.printTime("view switch (months, weeks) and its picture, 10M", "ViewSwitch/10000000", 100);
     benchmark::Shutdown();
     return 0;
 }
