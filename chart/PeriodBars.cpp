@@ -1,5 +1,7 @@
 #include "chart/PeriodBars.h"
 
+#include "logic/Goal.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -24,12 +26,14 @@ QString viewName(std::optional<PeriodKind> view)
 
 QStringView pluralForm(std::uint64_t count, QStringView one, QStringView few, QStringView many)
 {
-    const std::uint64_t lastTwo = count % 100;
-    const std::uint64_t last = count % 10;
-    if (last == 1 && lastTwo != 11)
+    switch (RussianPluralOf(count)) {
+    case RussianPlural::One:
         return one;
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+    case RussianPlural::Few:
         return few;
+    case RussianPlural::Many:
+        break;
+    }
     return many;
 }
 
