@@ -193,6 +193,37 @@ void ViewSwitch(benchmark::State& state)
 }
 BENCHMARK(ViewSwitch)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same over the points of a file kept for eighty years, days in order, a few hundred lines a
+// day as the statistics files of the logic's benchmarks: 960 months and 4,174 weeks, where the
+// points above give each switch hundreds of thousands of bars.
+void ViewSwitchOfEightyYears(benchmark::State& state)
+{
+    static LineChartWidget chart;
+    const std::size_t points = std::size_t(state.range(0));
+    if (chart.series().count() != points) {
+        chart.resize(1280, 800);
+        chart.setNumberSeparators(u',', u' ');
+        chart.setWording(EarningsChartWording());
+        chart.clearPoints();
+        const Figures& pool = figures();
+        constexpr DayNumber FirstDay = 3653;  // 1 January 1980.
+        constexpr std::size_t Days = 29'220;  // Eighty years.
+        for (std::size_t i = 0; i < points; ++i)
+            chart.series().append(double(i), pool.values[i & 4095], pool.labels[i & 4095],
+                                  FirstDay + DayNumber(i * Days / points));
+    }
+    bool months = true;
+    for (auto _ : state) {
+        chart.setView(months ? PeriodKind::Month : PeriodKind::Week);
+        benchmark::DoNotOptimize(chart.periodBars());
+        const QImage image = chart.pictureImage();
+        benchmark::DoNotOptimize(image.constBits());
+        months = !months;
+    }
+    chart.setView(std::nullopt);
+}
+BENCHMARK(ViewSwitchOfEightyYears)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A frame of a followed file in a maximised window on a full HD screen: one new day appended, and
 // the repaint it brings, through the widget's own paint. The picture with the new day is drawn off
 // the window's thread, and the next day's append waits for it: a frame costs the picture's drawing,
@@ -260,7 +291,8 @@ int main(int argc, char** argv)
     reporter.printTime("pointer move with readout, 10M", "ReadoutMove/10000000", 2);
     reporter.printTime("statistics of 1M points", "Statistics/1000000", 5);
     reporter.printTime("statistics of 10M points", "Statistics/10000000", 40);
-    reporter.printTime("view switch (months, weeks) and its picture, 10M", "ViewSwitch/10000000", 100);
+    reporter.printTime("view switch (months, weeks) and its picture, 10M, 2M days", "ViewSwitch/10000000", 100);
+    reporter.printTime("view switch (months, weeks) and its picture, 10M, 80 years", "ViewSwitchOfEightyYears/10000000", 100);
     benchmark::Shutdown();
     return 0;
 }
