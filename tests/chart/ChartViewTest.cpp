@@ -2,6 +2,7 @@
 // a bar, and the view history going back through a switch.
 #include "chart/LineChartWidget.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -98,6 +99,26 @@ TEST_F(ChartView, TheReadoutNamesTheBarUnderThePointer)
     EXPECT_EQ(chart.readoutText(), "апрель 2026: Σ = 5, n = 1, x̄ = 5");
     QTest::mouseMove(&chart, {int(std::lround(plot.left() + (plot.right() - plot.left()) * 5.0 / 6)), plot.center().y()});
     EXPECT_EQ(chart.readoutText(), "май 2026: Σ = 100, n = 1, x̄ = 100");
+}
+
+TEST_F(ChartView, AssistiveTechnologyHearsOfTheBarsNotOfTheirIndexes)
+{
+    chart.series().append(4, 7, u"7");
+    chart.setNumberSeparators(u',', u' ');
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(accessible, nullptr);
+    chart.setView(PeriodKind::Month);
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "По месяцам: 3 столбца (март 2026 — май 2026); без даты: 1 строка. Видны: март 2026 — май 2026, "
+              "по вертикали от 0 до 105.");
+    // Zoomed in to the middle bar: the bars in view are told, or that none is.
+    chart.zoomPercent(150);
+    EXPECT_TRUE(accessible->text(QAccessible::Description).contains(". Видны: апрель 2026, по вертикали от "))
+        << accessible->text(QAccessible::Description).toStdString();
+    chart.scrollByPixels(10'000, 0);
+    EXPECT_TRUE(accessible->text(QAccessible::Description).contains(". Столбцов не видно, по вертикали"));
+    chart.setView(PeriodKind::Year);
+    EXPECT_TRUE(accessible->text(QAccessible::Description).startsWith("По годам: 1 столбец (2026); без даты: 1 строка."));
 }
 
 }
