@@ -122,6 +122,15 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--summary", "--view", "month", "a.txt"}, "--view is for --export and --export-png only"},
         {{"--export", "o.png", "--view=months", "a.txt"}, "--view takes day, week, month, quarter, year or weekday, not \"months\""},
         {{"--export", "o.png", "a.txt", "--view"}, "--view needs day, week, month, quarter, year or weekday"},
+        // A goal is a number for the summary; a negative one is a value, another option's name none.
+        {{"--totals", "month", "--goal", "100", "a.txt"}, "--goal is for --summary only"},
+        {{"--export", "o.png", "--goal=100", "a.txt"}, "--goal is for --summary only"},
+        {{"--summary", "--goal", "сто", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"сто\""},
+        {{"--summary", "--goal=1e400", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"1e400\""},
+        {{"--summary", "--goal=", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"\""},
+        {{"--summary", "--goal", "-5x", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"-5x\""},
+        {{"--summary", "a.txt", "--goal"}, "--goal needs a number"},
+        {{"--summary", "--goal", "--from", "01.03.2026", "a.txt"}, "--goal needs a number"},
         {{"--follow"}, "--follow needs a statistics file to follow"},
         {{"--summary", "--follow", "a.txt"}, "--follow is for the window only"},
         // An option's name where a value is due is a value left out, whichever option follows.
@@ -225,12 +234,20 @@ TEST(CommandLineGrammar, ThePicturesView)
         EXPECT_EQ(ParseCommandLine({"--export-png", "o.png", std::string("--view=") + name, "a.txt"}).view, kind) << name;
 }
 
+TEST(CommandLineGrammar, TheSummarysGoalIsKeptAsGiven)
+{
+    EXPECT_EQ(ParseCommandLine({"--summary", "a.txt"}).goal, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"--summary", "--goal", "-5", "a.txt"}).goal, "-5");
+    EXPECT_EQ(ParseCommandLine({"--goal=127,5", "--summary", "a.txt"}).goal, "127,5");
+    EXPECT_EQ(ParseCommandLine({"--summary", "a.txt", "--goal", "127.5", "--from", "01.03.2026"}).goal, "127.5");
+}
+
 TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
                                "--size <WxH>", "--from <DAY>, --to <DAY>", "--totals <week|month|quarter|year|weekday>", "--csv",
-                               "--x-labels <texts|dates>", "--no-legend", "--view <VIEW>", "--help", "--version", "[FILE]"})
+                               "--x-labels <texts|dates>", "--no-legend", "--view <VIEW>", "--goal <VALUE>", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -492,6 +494,62 @@ TEST_F(CommandLine, TotalsOfEveryPeriodAreTheSummaryOfItsDays)
         }
     }
     EXPECT_GT(periodsCompared, 100);
+}
+
+// --summary --goal: its fourth line counts the lines whose figure is at or above the goal, which a
+// count straight from the file's figure texts gives too, in either locale and with the goal written
+// with either separator; the three lines before it are those of --summary alone.
+TEST_F(CommandLine, TheSummarysGoalLineCountsTheFiguresAtOrAboveIt)
+{
+    int filesCompared = 0;
+    for (const auto& [seed, locale, goal] : {std::tuple{36u, QString(), QStringLiteral("120.5")},
+                                             std::tuple{3601u, QStringLiteral("ru_RU.UTF-8"), QStringLiteral("120.5")},
+                                             std::tuple{3602u, QStringLiteral("ru_RU.UTF-8"), QStringLiteral("-7,25")}}) {
+        SCOPED_TRACE(QStringLiteral("seed %1, locale '%2', goal %3").arg(seed).arg(locale, goal).toStdString());
+        const char separator = locale.isEmpty() ? '.' : ',';
+        // The figures in the locale's own notation, so that the summary reads them; a line at the goal.
+        QByteArray text;
+        for (QByteArray line : (RandomStatisticsFile(seed, 400) + "01.12.2026 $ USD, 1234567890123: 120.50\r\n01.12.2026 $ USD, 1234567890123: -7.25\r\n").split('\n')) {
+            const qsizetype figure = line.lastIndexOf(": ");
+            if (figure >= 0)
+                line = line.left(figure) + line.mid(figure).replace('.', separator);
+            text += line + '\n';
+        }
+        text.chop(1);
+        const QString file = path(QStringLiteral("goal-%1.txt").arg(seed));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+
+        const double goalValue = QString(goal).replace(u',', u'.').toDouble();
+        int days = 0;
+        int reached = 0;
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            ++days;
+            bool isNumber = false;
+            const double figure = line.mid(line.lastIndexOf(": ") + 2).trimmed().replace(separator, '.').toDouble(&isNumber);
+            reached += isNumber && figure >= goalValue ? 1 : 0;
+        }
+        const Outcome plain = run({QStringLiteral("--summary"), file}, locale);
+        const Outcome withGoal = run({QStringLiteral("--summary"), file, QStringLiteral("--goal"), goal}, locale);
+        ASSERT_EQ(withGoal.exitCode, 0) << withGoal.err.toStdString();
+        QStringList lines = withGoal.out.split(u'\n');
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines.mid(0, 3).join(u'\n') + u'\n', plain.out);
+        EXPECT_EQ(lines[2], QStringLiteral("Всего дней %1").arg(days));
+        EXPECT_EQ(lines[3], QStringLiteral("Не ниже цели: %1 из %2 дней (%3 %)").arg(reached).arg(days).arg(std::lround(100.0 * reached / days)));
+        EXPECT_GT(reached, 0);
+        EXPECT_LT(reached, days);
+        ++filesCompared;
+    }
+    EXPECT_EQ(filesCompared, 3);
+    // Where the regional separator is a full stop, a comma is none.
+    const Outcome comma = run({QStringLiteral("--summary"), path(QStringLiteral("goal-36.txt")), QStringLiteral("--goal"), QStringLiteral("1,5")});
+    EXPECT_EQ(comma.exitCode, 2);
+    EXPECT_TRUE(comma.err.contains(QStringLiteral("--goal takes a number, as 150 or 127.5, not \"1,5\""))) << comma.err.toStdString();
 }
 
 // --csv read back by a second program, Python's csv module, holds the fields of the tab-separated
