@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -239,13 +238,8 @@ void PeriodTableWindow::saveCsv()
     const std::shared_ptr<const PeriodTotals> totals = m_model->sharedTotals();
     if (!totals)
         return;
-    const QString& statisticsPath = m_statistics.shownPath();
-    const QFileInfo statistics(statisticsPath);
-    const QString folder = !m_saveFolder.isEmpty()      ? m_saveFolder
-                           : !statisticsPath.isEmpty() ? statistics.absolutePath()
-                                                        : QDir::homePath();
-    const QString baseName = statisticsPath.isEmpty() ? QStringLiteral("totals") : statistics.completeBaseName();
-    const SaveDialogStart start{folder, QStringLiteral("%1-%2.csv").arg(baseName, KindName(totals->kind))};
+    const SaveDialogStart start = m_statistics.saveStart(m_saveFolder, QStringLiteral("totals"),
+                                                         QStringLiteral("-%1.csv").arg(KindName(totals->kind)));
     const std::vector<FileIdentity> protectedFiles = m_statistics.protectedFiles();
     const ProtectedSave save{*this, m_replaceQuestion, m_report, QStringLiteral("таблицу")};
     save.offerDialog(m_saveDialog, start, [&](const SaveDialogAnswer& answer, SaveDialogStart& next) {

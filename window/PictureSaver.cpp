@@ -5,7 +5,6 @@
 #include "batch/PictureFile.h"
 #include "window/SavedPictureName.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 PictureSaver::PictureSaver(LineChartWidget& chart, QWidget& dialogParent, ErrorReport report)
@@ -26,13 +25,7 @@ void PictureSaver::setStatisticsFile(const QString& shownPath, const std::filesy
 // loaded file's own).
 SaveDialogStart PictureSaver::firstStart() const
 {
-    const QString& statisticsPath = m_statistics.shownPath();
-    const QFileInfo statistics(statisticsPath);
-    const QString folder = !m_saveFolder.isEmpty()      ? m_saveFolder
-                           : !statisticsPath.isEmpty() ? statistics.absolutePath()
-                                                        : QDir::homePath();
-    const QString baseName = statisticsPath.isEmpty() ? QStringLiteral("chart") : statistics.completeBaseName();
-    return {folder, baseName + u'.' + m_saveSuffix};
+    return m_statistics.saveStart(m_saveFolder, QStringLiteral("chart"), u'.' + m_saveSuffix);
 }
 
 void PictureSaver::save()

@@ -4,11 +4,23 @@
 #include "batch/ErrorReport.h"
 #include "window/SavedPictureName.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 void LoadedStatisticsFile::set(const QString& shownPath, const std::filesystem::path& file)
 {
     m_shownPath = shownPath;
     m_file = file;
     m_identity = IdentityOfFile(file);
+}
+
+SaveDialogStart LoadedStatisticsFile::saveStart(const QString& savedInLast, const QString& otherwise, const QString& ending) const
+{
+    const QFileInfo statistics(m_shownPath);
+    const QString folder = !savedInLast.isEmpty()  ? savedInLast
+                           : !m_shownPath.isEmpty() ? statistics.absolutePath()
+                                                    : QDir::homePath();
+    return {folder, (m_shownPath.isEmpty() ? otherwise : statistics.completeBaseName()) + ending};
 }
 
 std::vector<FileIdentity> LoadedStatisticsFile::protectedFiles() const

@@ -25,6 +25,10 @@ public:
     void set(const QString& shownPath, const std::filesystem::path& file);
     // Empty until a file is loaded.
     const QString& shownPath() const { return m_shownPath; }
+    // Where a save dialog opens: the folder saved in last, else the statistics file's (the home
+    // folder before any load), with the statistics file's name (`otherwise` before any load)
+    // followed by `ending` in its name box.
+    SaveDialogStart saveStart(const QString& savedInLast, const QString& otherwise, const QString& ending) const;
     // The files a save never writes over: the statistics file as it was when loaded, and the file
     // its name leads to now.
     std::vector<FileIdentity> protectedFiles() const;

@@ -212,7 +212,7 @@ TEST_F(PeriodTable, TheSavedCsvReadBackEqualsTheTable)
     out.write(table().selectedRowsText().toUtf8());
     out.close();
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(TABLE_CSV_SCRIPT), QStringLiteral(","), path("months.csv"), tsv});
+    python.start(QStringLiteral("python3"), {QStringLiteral(TOTALS_CSV_SCRIPT), QStringLiteral("--table"), QStringLiteral(","), path("months.csv"), tsv});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(python.readAllStandardOutput().toStdString(), "4 rows equal\n");
