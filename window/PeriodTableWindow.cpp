@@ -100,7 +100,9 @@ void PeriodTableWindow::createControls()
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_linesWithoutDay, 1);
+    bottom->addWidget(m_linesWithoutDay);
+    // The buttons keep to the right whether or not the count beside them shows.
+    bottom->addStretch(1);
     bottom->addWidget(save);
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);
