@@ -75,8 +75,9 @@ QString PeriodTableModel::cellText(const PeriodFields& fields, std::size_t perio
     switch (column) {
     case PeriodColumn: {
         QString label = periodLabel(total.period, m_locale);
-        if (!PartialPeriodText(*m_totals, period).isEmpty())
-            label += QStringLiteral(" (неполный)");
+        // The readout's adjective, in the period's gender: «(неполный)», «(неполная)» for a week.
+        if (const QString partial = PartialPeriodText(*m_totals, period); !partial.isEmpty())
+            label += QStringLiteral(" (%1)").arg(partial.section(u' ', 0, 0));
         return label;
     }
     case DaysColumn:

@@ -18,7 +18,7 @@ struct PeriodFields;
 // (FieldsOf()), so that 100,000 rows cost no more than the rows in view; the numbers with the
 // regional separator, the periods as the chart's labels name them, the days in the short date
 // format, the change as the readout writes it («+12,4 %»). A period the days cover only in part
-// says so beside its name. The rows sort by any column on the values, not their texts: periods in
+// says so beside its name («март 2026 (неполный)») and in its tooltip, in the readout's words. The rows sort by any column on the values, not their texts: periods in
 // time order, empty cells last either way, equal values in time order.
 class PeriodTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -94,8 +94,8 @@ void PeriodTableWindow::createControls()
     m_linesWithoutDay = new QLabel(this);
     m_linesWithoutDay->setTextFormat(Qt::PlainText);
 
-    auto* save = new QPushButton(QStringLiteral("Сохранить как CSV…"), this);
-    connect(save, &QPushButton::clicked, this, &PeriodTableWindow::saveCsv);
+    m_saveButton = new QPushButton(QStringLiteral("Сохранить как CSV…"), this);
+    connect(m_saveButton, &QPushButton::clicked, this, &PeriodTableWindow::saveCsv);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
@@ -103,7 +103,7 @@ void PeriodTableWindow::createControls()
     bottom->addWidget(m_linesWithoutDay);
     // The buttons keep to the right whether or not the count beside them shows.
     bottom->addStretch(1);
-    bottom->addWidget(save);
+    bottom->addWidget(m_saveButton);
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_heading);
@@ -119,10 +119,11 @@ void PeriodTableWindow::createCommands()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, handler);
         m_table->addAction(action);
+        return action;
     };
     addCommand(QStringLiteral("Копировать"), QKeySequence::Copy, &PeriodTableWindow::copySelectedRows);
     addCommand(QStringLiteral("Выделить всё"), QKeySequence::SelectAll, [this] { m_table->selectAll(); });
-    addCommand(QStringLiteral("Сохранить как CSV…"), QKeySequence::Save, &PeriodTableWindow::saveCsv);
+    m_saveAction = addCommand(QStringLiteral("Сохранить как CSV…"), QKeySequence::Save, &PeriodTableWindow::saveCsv);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -191,6 +192,11 @@ void PeriodTableWindow::refresh()
     const QString withoutDay = linesWithoutDayText();
     m_linesWithoutDay->setText(withoutDay);
     m_linesWithoutDay->setVisible(!withoutDay.isEmpty());
+    // A table without a period has nothing to save: --totals of such a file says only how many
+    // lines lack a day, which the window says beneath the table.
+    const bool anyRow = m_model->rowCount() > 0;
+    m_saveButton->setEnabled(anyRow);
+    m_saveAction->setEnabled(anyRow);
     setWindowTitle(QStringLiteral("Таблица итогов — %1").arg(viewName(kind)));
     // The columns take the widths of their texts once a view, not at every new day.
     if (m_columnsSizedFor != kind && m_model->rowCount() > 0) {
@@ -238,7 +244,7 @@ void PeriodTableWindow::copySelectedRows()
 void PeriodTableWindow::saveCsv()
 {
     const std::shared_ptr<const PeriodTotals> totals = m_model->sharedTotals();
-    if (!totals)
+    if (!totals || totals->periods.empty())
         return;
     const SaveDialogStart start = m_statistics.saveStart(m_saveFolder, QStringLiteral("totals"),
                                                          QStringLiteral("-%1.csv").arg(KindName(totals->kind)));

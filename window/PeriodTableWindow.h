@@ -15,7 +15,9 @@
 
 class LineChartWidget;
 class PeriodTableModel;
+class QAction;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 // «Таблица итогов»: a window of its own beside the main one, with one row a period of the chart's
@@ -47,7 +49,8 @@ public:
     // The selected rows as tab-separated text, a line each, in the order shown.
     QString selectedRowsText() const;
     void copySelectedRows();
-    // Asks where to save the CSV, then saves it; a failure goes to the error report.
+    // Asks where to save the CSV, then saves it; a failure goes to the error report. Nothing
+    // happens while the table has no row.
     void saveCsv();
 
     QTableView* table() const { return m_table; }
@@ -77,6 +80,8 @@ private:
     QTableView* m_table = nullptr;
     QLabel* m_heading = nullptr;
     QLabel* m_linesWithoutDay = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QAction* m_saveAction = nullptr;
     QTimer m_refreshTimer;
     // How long the last refresh took: the next waits at least eight times that.
     qint64 m_lastRefreshMs = 0;

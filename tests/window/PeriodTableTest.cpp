@@ -244,6 +244,16 @@ TEST_F(PeriodTable, FollowsTheViewAndNewPoints)
     EXPECT_EQ(shownPeriods(), (QStringList{QStringLiteral("I кв. 2026 (неполный)"), QStringLiteral("II кв. 2026 (неполный)")}));
     EXPECT_TRUE(table().windowTitle().contains(QStringLiteral("По кварталам")));
     EXPECT_EQ(table().headingText(), QStringLiteral("По кварталам: 2 периода"));
+    // A week is «неполная», as the readout says it.
+    form.Chart1->setView(PeriodKind::Week);
+    QTRY_COMPARE(model().rowCount(), 5);
+    EXPECT_EQ(shownPeriods().front(), QStringLiteral("нед. 5, 2026 (неполная)"));
+    EXPECT_EQ(shownPeriods().back(), QStringLiteral("нед. 16, 2026 (неполная)"));
+    // The weekdays that hold a day, Tuesday first; none is partial, none has a change.
+    form.Chart1->setView(PeriodKind::Weekday);
+    QTRY_COMPARE(model().rowCount(), 6);
+    EXPECT_EQ(shownRows().front(), QStringLiteral("Вт|1|5|5|5|10.02.2026|5|10.02.2026|"));
+    EXPECT_EQ(shownRows().back(), QStringLiteral("Вс|1|0|0|||||"));
 
     form.Chart1->setView(PeriodKind::Month);
     QTRY_COMPARE(model().rowCount(), 4);
@@ -264,6 +274,9 @@ TEST_F(PeriodTable, FollowsTheViewAndNewPoints)
     form.Chart1->clearAction()->trigger();
     QTRY_COMPARE(model().rowCount(), 0);
     EXPECT_EQ(table().linesWithoutDayText(), QString());
+    // Nothing to save: no dialog.
+    table().saveCsv();
+    EXPECT_TRUE(starts.empty());
 }
 
 TEST_F(PeriodTable, OpensWithTheTableFocusedAndEscapeClosesIt)
