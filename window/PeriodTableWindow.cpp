@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -146,6 +147,8 @@ void PeriodTableWindow::open()
         const int height = m_table->verticalHeader()->defaultSectionSize() * 30;
         resize(std::max(width, sizeHint().width()), std::max(height, sizeHint().height()));
     }
+    // Just made fresh: the show need not make them again.
+    m_freshForShow = first;
     show();
     raise();
     activateWindow();
@@ -156,7 +159,9 @@ void PeriodTableWindow::open()
 
 void PeriodTableWindow::showEvent(QShowEvent* event)
 {
-    refresh();
+    // Changes are not followed while hidden.
+    if (!std::exchange(m_freshForShow, false))
+        refresh();
     QWidget::showEvent(event);
 }
 

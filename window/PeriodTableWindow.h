@@ -86,4 +86,5 @@ private:
     // How long the last refresh took: the next waits at least eight times that.
     qint64 m_lastRefreshMs = 0;
     std::optional<PeriodKind> m_columnsSizedFor;
+    bool m_freshForShow = false;
 };
