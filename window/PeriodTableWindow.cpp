@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -145,7 +146,11 @@ void PeriodTableWindow::open()
         const int width = m_table->horizontalHeader()->length() + m_table->verticalScrollBar()->sizeHint().width()
                           + 2 * m_table->frameWidth() + 2 * layout()->contentsMargins().left();
         const int height = m_table->verticalHeader()->defaultSectionSize() * 30;
-        resize(std::max(width, sizeHint().width()), std::max(height, sizeHint().height()));
+        QSize size(std::max(width, sizeHint().width()), std::max(height, sizeHint().height()));
+        // Never beyond the screen it opens on, whatever its scale.
+        if (const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen())
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        resize(size);
     }
     // Just made fresh: the show need not make them again.
     m_freshForShow = first;
