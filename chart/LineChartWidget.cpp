@@ -14,7 +14,10 @@
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
-    , m_series([this] { m_throttle.pointsChanged(m_screen.lastDrawMs()); }, [this] { m_screen.waitForDrawing(); })
+    , m_series([this] { m_throttle.pointsChanged(m_screen.lastDrawMs()); }, [this] {
+        m_screen.waitForDrawing();
+        noteContentChange();
+    })
     , m_screen(*this)
     , m_throttle(*this)
 {
@@ -24,6 +27,9 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     connect(&m_screen, &ScreenPicture::drawn, this, &LineChartWidget::pictureDrawn);
+    m_contentNotice.setSingleShot(true);
+    m_contentNotice.setInterval(0);
+    connect(&m_contentNotice, &QTimer::timeout, this, &LineChartWidget::contentChanged);
     m_menu = std::make_unique<ChartMenu>(*this);
     m_input = std::make_unique<ChartInputParts>(*this);
 }
@@ -47,6 +53,7 @@ void LineChartWidget::resetToFresh()
     m_screen.clear();
     m_menu->showOptions();
     m_menu->showHistory();
+    noteContentChange();
     update();
 }
 
@@ -55,7 +62,7 @@ std::shared_ptr<const PeriodBars> LineChartWidget::periodBars() const
     const std::optional<PeriodKind> kind = view();
     if (!kind)
         return nullptr;
-    BarsSource source{*kind, m_series.count(), m_series.clearCount(), m_state.dateLocale};
+    BarsSource source{*kind, m_series.count(), m_series.daysWithoutFigure().size(), m_series.clearCount(), m_state.dateLocale};
     if (m_barsSource != source) {
         m_bars = makePeriodBars(m_series, *kind, daysWithoutFigureOf(m_series), m_state.dateLocale);
         m_barsSource = std::move(source);
@@ -204,9 +211,17 @@ void LineChartWidget::goForward()
         showView(*view);
 }
 
+void LineChartWidget::noteContentChange()
+{
+    if (!m_contentNotice.isActive())
+        m_contentNotice.start();
+}
+
 void LineChartWidget::showView(const Viewport& view)
 {
     const bool otherView = view.periods() != m_state.viewport.periods();
+    if (otherView)
+        noteContentChange();
     m_state.viewport = view;
     viewChanged();
     if (otherView)
@@ -226,6 +241,7 @@ void LineChartWidget::viewChanged()
 void LineChartWidget::setNumberSeparators(QChar decimal, QChar group)
 {
     m_state.separators = {decimal, group};
+    noteContentChange();
     update();
 }
 
@@ -246,6 +262,7 @@ void LineChartWidget::setDateLocale(const QLocale& locale)
 {
     m_state.dateLocale = locale;
     m_state.dateTexts = DateTextsOf(locale);
+    noteContentChange();
     update();
 }
 

@@ -4,12 +4,16 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -122,3 +126,51 @@ TEST_F(ChartView, AssistiveTechnologyHearsOfTheBarsNotOfTheirIndexes)
 }
 
 }
+
+namespace {
+
+// What listens to contentChanged() hears once a turn of the event loop, however many changes came
+// in it, and hears of every kind of change; the bars asked for then are the new ones.
+TEST_F(ChartView, TellsOfChangesOnceATurnOfTheEventLoop)
+{
+    int heard = 0;
+    QObject::connect(&chart, &LineChartWidget::contentChanged, [&] { ++heard; });
+    QCoreApplication::processEvents();
+    heard = 0;
+    chart.setView(PeriodKind::Month);
+    for (int i = 0; i < 100; ++i)
+        chart.series().append(4 + i, 1, u"1", Day("2026-06-01"));
+    EXPECT_EQ(heard, 0) << "not while the changes come";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(chart.periodBars()->totals.periods.back().days, 100u);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a view switch", [&] { chart.setView(PeriodKind::Year); }},
+        {"back through the history", [&] { chart.goBack(); }},
+        {"an append", [&] { chart.series().append(104, 1, u"1", Day("2026-06-02")); }},
+        {"lines without a figure", [&] { chart.series().addLinesWithoutFigure(104, std::vector<DayNumber>{Day("2026-06-03")}); }},
+        {"the separators", [&] { chart.setNumberSeparators(u',', u' '); }},
+        {"the locale", [&] { chart.setDateLocale(QLocale::c()); }},
+        {"a clear", [&] { chart.clearPoints(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        heard = 0;
+        change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, 1);
+    }
+}
+
+// The lines without a figure come after the points of a load: the bars count them in their
+// periods' days without another point.
+TEST_F(ChartView, BarsCountLinesWithoutAFigureAddedAfterThePoints)
+{
+    chart.setView(PeriodKind::Month);
+    ASSERT_EQ(chart.periodBars()->totals.periods.front().days, 2u);
+    chart.series().addLinesWithoutFigure(3, std::vector<DayNumber>{Day("2026-03-29")});
+    EXPECT_EQ(chart.periodBars()->totals.periods.front().days, 3u);
+}
+
+}  // namespace
