@@ -335,7 +335,9 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
 std::optional<double> ChangeInPercent(const PeriodTotals& totals, std::size_t index)
 {
     const PeriodTotal* before = totals.previousOf(index);
-    if (before == nullptr || before->total == 0)
+    // A period the lines cover only in part earned for fewer days than a whole one could: a change
+    // between the two would say more about where the file starts or ends than about the earnings.
+    if (before == nullptr || before->total == 0 || totals.isPartial(totals.periods[index]) || totals.isPartial(*before))
         return std::nullopt;
     return (totals.periods[index].total - before->total) / std::abs(before->total) * 100;
 }

@@ -311,14 +311,15 @@ TEST_F(CommandLine, TotalsOfTheExampleByPeriod)
     EXPECT_EQ(comma.exitCode, 0);
     EXPECT_EQ(comma.out, "2026-03\t2026-03-01\t2026-03-31\t24\t3054,5\t127,270833333333\t87,5\t185,05\t\n");
 
-    // Four weeks, the first and the last partial, each with its change to the one before.
+    // Four weeks, the first and the last partial, with the change to the week before where both are
+    // whole: the last week, which the days cover only to its Saturday, is compared with none.
     const Outcome weeks = run({QStringLiteral("--totals"), QStringLiteral("week"), example}, QStringLiteral("ru_RU.UTF-8"));
     EXPECT_EQ(weeks.exitCode, 0);
     EXPECT_EQ(weeks.out.toStdString(),
               "2026-W10\t2026-03-02\t2026-03-08\t6\t729,2\t121,533333333333\t87,5\t164,35\t\n"
               "2026-W11\t2026-03-09\t2026-03-15\t6\t777,2\t129,533333333333\t95,6\t178,4\t6,6\n"
               "2026-W12\t2026-03-16\t2026-03-22\t6\t747,3\t124,55\t88,9\t169,9\t-3,8\n"
-              "2026-W13\t2026-03-23\t2026-03-29\t6\t800,8\t133,466666666667\t92,15\t185,05\t7,2\n");
+              "2026-W13\t2026-03-23\t2026-03-29\t6\t800,8\t133,466666666667\t92,15\t185,05\t\n");
 
     // Weekdays from Monday 1 to Saturday 6, without calendar days; within a range of days.
     const Outcome weekdays = run({QStringLiteral("--totals"), QStringLiteral("weekday"), example, QStringLiteral("--from"),
@@ -341,7 +342,7 @@ TEST_F(CommandLine, TotalsSayWhatTheyCannotCount)
 {
     const QString someDays = write(QStringLiteral("some-days.txt"), "01.03.2026 $12345678901234567890 10\n"
                                                                       "no day here $12345678901234567890 5\n"
-                                                                      "2026-04-02 $12345678901234567890 n/a\n"
+                                                                      "2026-04-30 $12345678901234567890 n/a\n"
                                                                       "neither here $12345678901234567890 7\n");
     const Outcome some = run({QStringLiteral("--totals"), QStringLiteral("month"), someDays});
     EXPECT_EQ(some.exitCode, 0);

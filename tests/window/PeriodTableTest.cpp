@@ -117,7 +117,8 @@ TEST_F(PeriodTable, RowsAreTheFieldsOfThePeriodsInTheChartsWords)
     EXPECT_EQ(table().linesWithoutDayText(), QStringLiteral("без даты: 2 строки"));
     EXPECT_EQ(shownRows(), (QStringList{
                                QStringLiteral("январь 2026 (неполный)|2|10|5|10|30.01.2026|10|30.01.2026|"),
-                               QStringLiteral("февраль 2026|2|25|12,5|5|10.02.2026|20|05.02.2026|+150,0 %"),
+                               // February is compared with no part of January.
+                               QStringLiteral("февраль 2026|2|25|12,5|5|10.02.2026|20|05.02.2026|"),
                                QStringLiteral("март 2026|1|0|0|||||-100,0 %"),
                                QStringLiteral("апрель 2026 (неполный)|1|100|100|100|15.04.2026|100|15.04.2026|"),
                            }));
@@ -159,7 +160,7 @@ TEST_F(PeriodTable, SortsByTheValuesNotTheirTexts)
         {"highest day: days in time order, not as texts (05.02 before 30.01 as text)", PeriodTableModel::HighestDayColumn,
          Qt::AscendingOrder, {"январь 2026 (неполный)", "февраль 2026", "апрель 2026 (неполный)", "март 2026"}},
         {"change: equal empties in time order", PeriodTableModel::ChangeColumn, Qt::AscendingOrder,
-         {"март 2026", "февраль 2026", "январь 2026 (неполный)", "апрель 2026 (неполный)"}},
+         {"март 2026", "январь 2026 (неполный)", "февраль 2026", "апрель 2026 (неполный)"}},
         {"days: ties in time order", PeriodTableModel::DaysColumn, Qt::DescendingOrder,
          {"январь 2026 (неполный)", "февраль 2026", "март 2026", "апрель 2026 (неполный)"}},
         {"period, descending: time order reversed", PeriodTableModel::PeriodColumn, Qt::DescendingOrder,
@@ -180,7 +181,7 @@ TEST_F(PeriodTable, CopiesTheSelectedRowsInTheOrderShown)
     // Selected out of order: the copy follows the table, not the order of selecting.
     selectRows({3, 1, 0});
     const QString expected = QStringLiteral("апрель 2026 (неполный)\t1\t100\t100\t100\t15.04.2026\t100\t15.04.2026\t\n"
-                                            "февраль 2026\t2\t25\t12,5\t5\t10.02.2026\t20\t05.02.2026\t+150,0 %\n"
+                                            "февраль 2026\t2\t25\t12,5\t5\t10.02.2026\t20\t05.02.2026\t\n"
                                             "март 2026\t1\t0\t0\t\t\t\t\t-100,0 %\n");
     EXPECT_EQ(table().selectedRowsText(), expected);
     QApplication::clipboard()->clear();
