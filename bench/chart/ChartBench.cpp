@@ -178,9 +178,8 @@ BENCHMARK(WheelStep)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)
 
 // A switch of «Вид» and the whole picture of the new view: the months and the weeks in turn, so
 // every switch makes its totals and bars afresh (a view shown last is kept, and comes back at once).
-void ViewSwitch(benchmark::State& state)
+void switchViews(benchmark::State& state, LineChartWidget& chart)
 {
-    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
     bool months = true;
     for (auto _ : state) {
         chart.setView(months ? PeriodKind::Month : PeriodKind::Week);
@@ -190,6 +189,11 @@ void ViewSwitch(benchmark::State& state)
         months = !months;
     }
     chart.setView(std::nullopt);
+}
+
+void ViewSwitch(benchmark::State& state)
+{
+    switchViews(state, chartWith(std::size_t(state.range(0))));
 }
 BENCHMARK(ViewSwitch)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -212,15 +216,7 @@ void ViewSwitchOfEightyYears(benchmark::State& state)
             chart.series().append(double(i), pool.values[i & 4095], pool.labels[i & 4095],
                                   FirstDay + DayNumber(i * Days / points));
     }
-    bool months = true;
-    for (auto _ : state) {
-        chart.setView(months ? PeriodKind::Month : PeriodKind::Week);
-        benchmark::DoNotOptimize(chart.periodBars());
-        const QImage image = chart.pictureImage();
-        benchmark::DoNotOptimize(image.constBits());
-        months = !months;
-    }
-    chart.setView(std::nullopt);
+    switchViews(state, chart);
 }
 BENCHMARK(ViewSwitchOfEightyYears)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
