@@ -2,12 +2,16 @@
 // ends on that load's total text, under either decimal separator, and the readout adds the average.
 #include "window/Unit1.h"
 
+#include "batch/Batch.h"
+#include "batch/RegionalSettings.h"
+#include "batch/StatisticsChart.h"
 #include "chart/ChartWording.h"
 #include "chart/LineChartWidget.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 
@@ -116,6 +120,33 @@ TEST_F(TrendsInTheWindow, EachLoadsRunningTotalEndsOnItsTotalText)
         EXPECT_NE(form.Chart1->shownSeries().y(lastPoints[0]), form.Series1->y(lastPoints[0]));
         form.Chart1->setRunningTotalShown(false);
         EXPECT_EQ(&form.Chart1->shownSeries(), &form.Chart1->series());
+    }
+}
+
+// The picture the command draws with --average or --running-total is the window's chart with the
+// same choice.
+TEST_F(TrendsInTheWindow, ThePictureIsTheWindowsChart)
+{
+    const QSize size(640, 400);
+    form.show();
+    QApplication::processEvents();
+    form.showNormal();
+    form.resize(size + QSize(0, form.Panel1->height()));
+    QApplication::processEvents();
+    ASSERT_EQ(form.Chart1->size(), size);
+    file = QStringLiteral(EXAMPLES_DIR "/earnings.txt");
+    form.Button1Click();
+    ASSERT_TRUE(reports.isEmpty());
+    for (const TrendChoice choice : {TrendChoice{30, false}, TrendChoice{0, true}, TrendChoice{7, false}}) {
+        SCOPED_TRACE(choice.averageDays);
+        form.Chart1->setAverageDays(choice.averageDays);
+        form.Chart1->setRunningTotalShown(choice.runningTotal);
+        const QImage inTheWindow = form.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        LineSeries series;
+        LoadStatisticsPoints(series, EXAMPLES_DIR "/earnings.txt", ReadRegionalSeparators().decimal, LineDays::Read);
+        const ChartPicture picture = WithTrendLines(StatisticsPicture(series, ReadRegionalSeparators()), choice);
+        const QImage drawn = renderChart(picture, size, 1, QImage::Format_RGB32);
+        EXPECT_TRUE(drawn == inTheWindow);
     }
 }
 
