@@ -43,6 +43,7 @@ void LineChartWidget::resetToFresh()
     m_layoutState.reset();
     m_layout = ChartLayout();
     m_trendsSource.reset();
+    m_trendParts = TrendParts();
     m_trends.reset();
     // The widths of texts measured so far stay: they hold nothing of the chart's state, and a fresh
     // chart measures the same widths.
@@ -80,15 +81,17 @@ std::shared_ptr<const TrendLines> LineChartWidget::trendLines() const
 {
     if (view() || m_state.trends == TrendChoice())
         return nullptr;
-    TrendsSource source{m_state.trends, m_series.count(), m_series.clearCount(), m_series.daysWithoutFigure().size(),
-                        m_series.loadStarts().size()};
+    const TrendsSource source{m_series.count(), m_series.clearCount(), m_series.daysWithoutFigure().size(),
+                              m_series.loadStarts().size()};
     if (m_trendsSource != source) {
         // The old lines go first: at ten million points each holds a few hundred megabytes.
         m_trends.reset();
-        m_trendsSource.reset();
-        m_trends = makeTrendLines(m_series, m_state.trends);
+        m_trendParts = TrendParts();
         m_trendsSource = source;
     }
+    // The parts made before for these points are taken again: a choice turned off and on is a redraw.
+    if (!m_trends || m_trends->choice != m_state.trends)
+        m_trends = makeTrendLines(m_series, m_state.trends, &m_trendParts);
     return m_trends;
 }
 

@@ -290,10 +290,9 @@ private:
     mutable MeasuredTexts m_measuredTexts;
     mutable std::optional<BarsSource> m_barsSource;
     mutable std::shared_ptr<const PeriodBars> m_bars;
-    // What the kept trend lines were made of: the choice, and the points with their lines without a
-    // figure and their loads, which a load adds after its points.
+    // What the kept trend lines and their parts were made of: the points with their lines without
+    // a figure and their loads, which a load adds after its points.
     struct TrendsSource {
-        TrendChoice choice;
         std::size_t points = 0;
         std::uint64_t clears = 0;
         std::size_t linesWithoutFigure = 0;
@@ -301,6 +300,7 @@ private:
         friend bool operator==(const TrendsSource&, const TrendsSource&) = default;
     };
     mutable std::optional<TrendsSource> m_trendsSource;
+    mutable TrendParts m_trendParts;
     mutable std::shared_ptr<const TrendLines> m_trends;
     std::unique_ptr<ChartMenu> m_menu;
     std::unique_ptr<ChartInputParts> m_input;

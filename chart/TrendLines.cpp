@@ -93,26 +93,40 @@ QString TrendLines::readoutSuffix(const LineSeries& points, std::size_t index, N
     return QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + u')';
 }
 
-std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice)
+std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts)
 {
     if (choice == TrendChoice())
         return nullptr;
+    TrendParts made;
+    TrendParts& kept = parts != nullptr ? *parts : made;
     auto lines = std::make_shared<TrendLines>();
     lines->choice = choice;
     if (choice.runningTotal) {
-        std::vector<double> totals(points.count());
-        RunningTotals(points.yValues(), points.loadStarts(), totals);
-        lines->runningTotals = lineOver(points, totals);
+        if (!kept.runningTotals) {
+            std::vector<double> totals(points.count());
+            RunningTotals(points.yValues(), points.loadStarts(), totals);
+            kept.runningTotals = lineOver(points, totals);
+        }
+        lines->runningTotals = kept.runningTotals;
     }
     // A day's average has no place on the axis of running totals: the average waits while they show.
     if (choice.averageDays > 0 && !choice.runningTotal && canAverage(points)) {
-        lines->average = std::make_unique<MovingAverage>(points.yValues(), points.days(), choice.averageDays,
-                                                         daysWithoutFigureOf(points));
-        std::vector<double> averages(points.count());
-        const std::span<const DayNumber> days = points.days();
-        for (std::size_t i = 0; i < averages.size(); ++i)
-            averages[i] = lines->average->drawnAverage(days[i]);
-        lines->averageLine = lineOver(points, averages);
+        if (kept.averageDays != choice.averageDays || !kept.averageLine) {
+            // The average made before goes first: at ten million points it holds a few hundred megabytes.
+            kept.averageLine.reset();
+            kept.average.reset();
+            auto average = std::make_shared<MovingAverage>(points.yValues(), points.days(), choice.averageDays,
+                                                           daysWithoutFigureOf(points));
+            std::vector<double> averages(points.count());
+            const std::span<const DayNumber> days = points.days();
+            for (std::size_t i = 0; i < averages.size(); ++i)
+                averages[i] = average->drawnAverage(days[i]);
+            kept.averageLine = lineOver(points, averages);
+            kept.average = std::move(average);
+            kept.averageDays = choice.averageDays;
+        }
+        lines->average = kept.average;
+        lines->averageLine = kept.averageLine;
     }
     return lines;
 }

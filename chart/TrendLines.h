@@ -42,12 +42,12 @@ struct TrendLines {
     TrendChoice choice;
     // Each load's running total, a point for each of the series' points, at its X; null unless
     // chosen. Its loads are those the series marks (LineSeries::beginLoad()).
-    std::unique_ptr<LineSeries> runningTotals;
+    std::shared_ptr<const LineSeries> runningTotals;
     // The moving average's line, a point for each point that has a day, at its X; null unless
     // chosen, and while the running totals are, or where no point has a day. `average` stays for
     // the texts of its values.
-    std::unique_ptr<LineSeries> averageLine;
-    std::unique_ptr<MovingAverage> average;
+    std::shared_ptr<const LineSeries> averageLine;
+    std::shared_ptr<const MovingAverage> average;
 
     // What the red line shows of `points`: the running totals where chosen, else the points.
     const LineSeries& line(const LineSeries& points) const { return runningTotals ? *runningTotals : points; }
@@ -70,6 +70,17 @@ inline bool canAverage(const LineSeries& points)
     return points.hasDays();
 }
 
+// The lines made so far over one set of points, kept so that a choice turned off and on again is
+// drawn at once: the running totals, and the last moving average made with its window.
+struct TrendParts {
+    std::shared_ptr<const LineSeries> runningTotals;
+    int averageDays = 0;
+    std::shared_ptr<const LineSeries> averageLine;
+    std::shared_ptr<const MovingAverage> average;
+};
+
 // The lines of `choice` over `points`, whose lines without a figure (LineSeries::daysWithoutFigure())
-// count in the average's windows. Null where nothing is chosen.
-std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice);
+// count in the average's windows. Null where nothing is chosen. Where `parts` are given, they must
+// have been made over these points as they are now: a part of them that the choice needs is taken
+// from there, and a part made here is kept there.
+std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts = nullptr);

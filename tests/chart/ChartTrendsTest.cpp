@@ -90,11 +90,18 @@ TEST_F(ChartTrends, TheAverageIsASecondLineNamedInTheLegend)
     EXPECT_EQ(layout.legendRows[0].text, "Среднее за 7 дней");
     // The averages lie among the figures here: the axis stays.
     EXPECT_EQ(chart.axisRange(Axis::Left), before);
-    // The kept lines serve every paint until the points change.
+    // The kept lines serve every paint until the points change, and the average turned off and on
+    // again is the one made before.
     const std::shared_ptr<const TrendLines> kept = chart.trendLines();
     EXPECT_EQ(chart.trendLines(), kept);
+    chart.setAverageDays(0);
+    chart.setAverageDays(7);
+    EXPECT_EQ(chart.trendLines()->averageLine, kept->averageLine);
+    chart.setAverageDays(30);
+    EXPECT_NE(chart.trendLines()->averageLine, kept->averageLine);
+    chart.setAverageDays(7);
     chart.series().append(7, 1, u"1", Day("2026-03-11"));
-    EXPECT_NE(chart.trendLines(), kept);
+    EXPECT_NE(chart.trendLines()->averageLine, kept->averageLine);
 
     entry(u"Скользящее среднее")->menu()->actions().at(0)->trigger();
     EXPECT_EQ(chart.averageDays(), 0);
