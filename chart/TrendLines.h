@@ -15,7 +15,9 @@
 // What the view by days may show of its points beyond their figures: in place of the figures, each
 // load's running total so far («Нарастающий итог»), and beside the line a moving average by a
 // calendar window («Скользящее среднее»). Both are made once for a change of the points or of the
-// choice and kept, so that turning them on and off is a redraw.
+// choice and kept, so that turning them on and off is a redraw. A window takes the lines of every
+// load on the chart whose day lies in it, as a period view's bar takes every load's lines of its
+// period: a day is the same day whichever file told it.
 
 struct TrendChoice {
     // The moving average's window in days (7, 30 or 365), or 0 for none.

@@ -185,6 +185,16 @@ TEST_F(ChartTrends, AFreshChartHasNeither)
     EXPECT_EQ(checkedAverage()->text(), "Выкл");
     EXPECT_FALSE(entry(u"Нарастающий итог")->isChecked());
     EXPECT_FALSE(chart.trendLines());
+    // Chosen on a chart without points, they draw nothing and break nothing.
+    chart.setRunningTotalShown(true);
+    ASSERT_TRUE(chart.trendLines());
+    EXPECT_TRUE(chart.shownSeries().empty());
+    EXPECT_FALSE(chart.pictureImage().isNull());
+    chart.setRunningTotalShown(false);
+    chart.setAverageDays(7);
+    ASSERT_TRUE(chart.trendLines());
+    EXPECT_FALSE(chart.trendLines()->averageLine);
+    EXPECT_FALSE(chart.pictureImage().isNull());
 }
 
 }  // namespace
