@@ -7,6 +7,7 @@
 #include "batch/StatisticsChart.h"
 #include "chart/ChartWording.h"
 #include "chart/LineChartWidget.h"
+#include "tests/window/ShownByWindow.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <QApplication>
@@ -128,11 +129,7 @@ TEST_F(TrendsInTheWindow, EachLoadsRunningTotalEndsOnItsTotalText)
 TEST_F(TrendsInTheWindow, ThePictureIsTheWindowsChart)
 {
     const QSize size(640, 400);
-    form.show();
-    QApplication::processEvents();
-    form.showNormal();
-    form.resize(size + QSize(0, form.Panel1->height()));
-    QApplication::processEvents();
+    ShowChartAtSize(form, size);
     ASSERT_EQ(form.Chart1->size(), size);
     file = QStringLiteral(EXAMPLES_DIR "/earnings.txt");
     form.Button1Click();
