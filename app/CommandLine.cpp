@@ -1,13 +1,16 @@
 #include "app/CommandLine.h"
 
 #include "logic/Goal.h"
+#include "logic/MovingAverage.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <charconv>
 #include <tuple>
 #include <utility>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -104,6 +107,8 @@ struct Options {
     std::optional<std::string> view;
     bool noLegend = false;
     std::optional<std::string> goal;
+    std::optional<std::string> average;
+    bool runningTotal = false;
     std::vector<std::string> files;
 };
 
@@ -115,7 +120,7 @@ struct OptionEntry {
     std::optional<std::string> Options::*value = nullptr;
     std::string_view valueNeeded = {};
 };
-constexpr std::array<OptionEntry, 16> OptionEntries = {{
+constexpr std::array<OptionEntry, 18> OptionEntries = {{
     {"summary", &Options::summary, nullptr},
     {"totals", nullptr, &Options::totals, "week, month, quarter, year or weekday"},
     {"csv", &Options::csv, nullptr},
@@ -132,6 +137,8 @@ constexpr std::array<OptionEntry, 16> OptionEntries = {{
     {"no-legend", &Options::noLegend, nullptr},
     {"view", nullptr, &Options::view, "day, week, month, quarter, year or weekday"},
     {"goal", nullptr, &Options::goal, "a number"},
+    {"average", nullptr, &Options::average, "7, 30 or 365"},
+    {"running-total", &Options::runningTotal, nullptr},
 }};
 
 const OptionEntry* FindOption(std::string_view name)
@@ -213,6 +220,30 @@ std::string ChoosePictureFormat(const Options& options, CommandLine& command)
     return {};
 }
 
+// --average and --running-total: lines of the view by days, drawn in a picture.
+std::string ReadTrendOptions(const Options& options, bool exporting, CommandLine& command)
+{
+    if (options.average && !exporting)
+        return "--average is for --export and --export-png only";
+    if (options.runningTotal && !exporting)
+        return "--running-total is for --export and --export-png only";
+    if (options.average) {
+        const auto window = std::ranges::find_if(MovingAverage::WindowChoices, [&](int days) {
+            return *options.average == std::to_string(days);
+        });
+        if (window == std::end(MovingAverage::WindowChoices))
+            return "--average takes 7, 30 or 365, not \"" + *options.average + "\"";
+        command.averageDays = *window;
+    }
+    command.runningTotal = options.runningTotal;
+    if ((options.average || options.runningTotal) && command.view)
+        return std::string(options.average ? "--average" : "--running-total") + " draws in the view by days only, not with --view "
+               + *options.view;
+    if (options.average && options.runningTotal)
+        return "--average and --running-total cannot be drawn together: a day's average is not on the running total's scale";
+    return {};
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
@@ -271,6 +302,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (options.noLegend && !exporting)
         return wrong("--no-legend is for --export and --export-png only");
     command.legend = !options.noLegend;
+    if (std::string problem = ReadTrendOptions(options, exporting, command); !problem.empty())
+        return wrong(problem);
     if (options.goal && !options.summary)
         return wrong("--goal is for --summary only");
     // Either separator is a decimal one where the regional one is a comma, the wider reading: the
@@ -355,6 +388,9 @@ std::string CommandLineHelp(const std::string& programName)
            "  --no-legend               The picture without its legend; the plot takes its width.\n"
            "  --view <VIEW>             The picture's view: day (the line, the default), or one bar a week,\n"
            "                            month, quarter, year or weekday.\n"
+           "  --average <7|30|365>      Beside the picture's line, the moving average of the lines whose day lies\n"
+           "                            in that many calendar days up to each point's day.\n"
+           "  --running-total           The picture's line shows each load's running total, not each figure.\n"
            "  --follow                  In the window: follow FILE, taking in the days a writer adds to it.\n"
            "  -h, --help                Show this help and exit.\n"
            "  --version                 Show the version and exit.\n"

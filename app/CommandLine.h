@@ -29,6 +29,10 @@ struct CommandLine {
     // --view week|month|quarter|year|weekday: the picture of that period view, one bar a period;
     // nothing (--view day, or no --view) for the line of days.
     std::optional<PeriodKind> view;
+    // --average 7|30|365: the picture's moving average by that many calendar days, 0 for none;
+    // --running-total: its line shows each load's running total. The view by days only.
+    int averageDays = 0;
+    bool runningTotal = false;
     // --summary or --totals of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;

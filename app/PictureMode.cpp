@@ -41,8 +41,9 @@ ExportRun::ExportRun(const CommandLine& command)
     m_loading = std::make_unique<Loading>();
     m_loading->separators = ReadRegionalSeparators();
     Loading& loading = *m_loading;
-    // A period view needs the points' days as the date axis does.
-    const auto load = [&loading, file = command.file, dates = command.xLabelsAreDates || command.view.has_value()] {
+    // A period view and a moving average need the points' days as the date axis does.
+    const auto load = [&loading, file = command.file,
+                       dates = command.xLabelsAreDates || command.view.has_value() || command.averageDays > 0] {
         LoadStatisticsPoints(loading.series, file, loading.separators.decimal, dates ? LineDays::Read : LineDays::Skip);
     };
     try {
@@ -91,6 +92,8 @@ int ExportRun::finish()
                                                    m_command.legend);
             if (m_command.view)
                 chart = InPeriodView(std::move(chart), *m_command.view);
+            else
+                chart = WithTrendLines(std::move(chart), {m_command.averageDays, m_command.runningTotal});
             picture = EncodePicture(chart,
                                     m_command.format,
                                     m_command.size);

@@ -27,6 +27,7 @@ void LoadStatisticsPoints(LineSeries& series, const std::filesystem::path& file,
     // does, for a file with no day left.
     const ReducedFile reduced = LoadReducedFile(file, decimalSeparator, 0, days);
     const std::size_t firstPoint = series.count();
+    series.beginLoad();
     AppendFigurePoints(series, reduced.lines, reduced.figures, reduced.days, 0, FailedPoint::Throw);
     AddLinesWithoutFigure(series, reduced.figures, reduced.days, firstPoint);
     FinishLoad(reduced.lines, reduced.figures, decimalSeparator);

@@ -111,3 +111,13 @@ ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind)
     picture.leftRange = picture.bars->leftRange();
     return picture;
 }
+
+ChartPicture WithTrendLines(ChartPicture picture, TrendChoice choice)
+{
+    if (picture.series == nullptr)
+        return picture;
+    picture.trends = makeTrendLines(*picture.series, choice);
+    if (picture.trends)
+        picture.leftRange = picture.trends->yRange(*picture.series);
+    return picture;
+}

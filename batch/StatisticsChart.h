@@ -2,6 +2,7 @@
 
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
+#include "chart/TrendLines.h"
 #include "logic/Periods.h"
 
 #include <QString>
@@ -28,6 +29,11 @@ void AppendFigurePoint(LineSeries& series, double figure, std::string_view figur
 // at automatic scaling: one bar a period, labelled in the regional settings' language, the axes
 // scaled to the bars. The points' days must have been read.
 ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind);
+
+// `picture` of a statistics file's points in the view by days with the lines of `choice` (the
+// running totals in place of the figures, a moving average beside them), as the window's menu
+// shows them at automatic scaling. A moving average needs the points' days read.
+ChartPicture WithTrendLines(ChartPicture picture, TrendChoice choice);
 
 // What a bulk append does with a point the chart refuses or has no memory for.
 enum class FailedPoint {

@@ -154,7 +154,7 @@ void placeTitle(ChartLayout& layout, const TextMetrics& text)
 }  // namespace
 
 LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
-                          NumberSeparators separators, const QStringList* texts)
+                          NumberSeparators separators, const QStringList* texts, const QString& averageText)
 {
     LegendLayout legend;
     const int width = size.width();
@@ -162,14 +162,22 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
     const int legendTop = size.height() / 10;
     const int rowHeight = std::max(1, textHeight);
     const int room = plotBottom + 1 - legendTop - 2 * LegendPaddingPx;
-    const std::size_t entries = texts != nullptr ? static_cast<std::size_t>(texts->size()) : series.count();
+    const std::size_t averageRows = averageText.isEmpty() || series.empty() ? 0 : 1;
+    const std::size_t entries = (texts != nullptr ? static_cast<std::size_t>(texts->size()) : series.count()) + averageRows;
     const std::size_t rows =
         room <= 0 ? 0 : std::min<std::size_t>(entries, static_cast<std::size_t>(room / rowHeight));
     if (rows == 0)
         return legend;
 
     double textWidth = 0;
-    for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t i = 0; i < averageRows && i < rows; ++i) {
+        LegendRow row;
+        row.text = averageText;
+        row.average = true;
+        textWidth = std::max(textWidth, text.widthPx(row.text));
+        legend.rows.push_back(std::move(row));
+    }
+    for (std::size_t i = 0; i + averageRows < rows; ++i) {
         LegendRow row;
         row.pointIndex = i;
         if (texts != nullptr) {
@@ -203,7 +211,8 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
 
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
-                        const DateTexts* dates, bool showLegend, const QStringList* legendTexts)
+                        const DateTexts* dates, bool showLegend, const QStringList* legendTexts,
+                        const QString& averageLegendText)
 {
     ChartLayout layout;
     layout.size = size;
@@ -225,7 +234,7 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     const int plotLeft = ChartMarginPx + static_cast<int>(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
     layout.leftLabelRightPx = plotLeft - TickLengthPx - LabelGapPx;
 
-    LegendLayout legend = showLegend ? layoutLegend(series, size, plotBottom, text, separators, legendTexts) : LegendLayout{};
+    LegendLayout legend = showLegend ? layoutLegend(series, size, plotBottom, text, separators, legendTexts, averageLegendText) : LegendLayout{};
     const int plotRight =
         std::max(plotLeft, legend.box.isNull() ? width - 2 * ChartMarginPx - 1 : legend.box.left() - LegendGapPx - 1);
     layout.legend = legend.box;

@@ -40,6 +40,9 @@ struct LegendRow {
     // Whether the row has the line's symbol: a period view's rows after its first say what the
     // bars leave out and draw none.
     bool symbol = true;
+    // Whether the row names the moving average drawn beside the line: its symbol takes the
+    // average's colour, and it stands first, above the points' rows.
+    bool average = false;
 };
 
 // Everything the widget draws, computed from the series, the axis ranges and the size alone.
@@ -73,19 +76,22 @@ inline constexpr int LegendShadowPx = 2;
 
 // The legend box at the right, a tenth of the height from the top, and its rows: only those that
 // fit above `plotBottom`. A null box and no rows while the series is empty. Where `texts` are
-// given (a period view's), they are the rows, in place of a row a point.
+// given (a period view's), they are the rows, in place of a row a point. A non-empty
+// `averageText` is a first row, the moving average's, above the points' rows.
 struct LegendLayout {
     QRect box;
     std::vector<LegendRow> rows;
 };
 LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, const TextMetrics& text,
-                          NumberSeparators separators, const QStringList* texts = nullptr);
+                          NumberSeparators separators, const QStringList* texts = nullptr,
+                          const QString& averageText = {});
 
 // The bottom axis writes the points' labels, or with `dates` their days on calendar ticks
 // (pickDateTicks()). Without `legend` the plot takes the legend's width.
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
-                        const DateTexts* dates = nullptr, bool legend = true, const QStringList* legendTexts = nullptr);
+                        const DateTexts* dates = nullptr, bool legend = true, const QStringList* legendTexts = nullptr,
+                        const QString& averageLegendText = {});
 
 // Where a bottom label of `widthPx` under `centrePx` starts: centred, but kept within
 // [edgeLeftPx, edgeRightPx] when it fits there, and at edgeLeftPx when it does not.

@@ -7,6 +7,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <iterator>
+
 ChartMenu::ChartMenu(LineChartWidget& canvas)
     : m_canvas(canvas)
 {
@@ -19,6 +21,7 @@ ChartMenu::ChartMenu(LineChartWidget& canvas)
     m_saveImage->setVisible(false);
     m_menu->addSeparator();
     addViewChoices();
+    addTrendChoices();
     addViewEntries();
     m_menu->addSeparator();
     addOptionEntries();
@@ -63,6 +66,51 @@ void ChartMenu::addViewChoices()
     }
 }
 
+void ChartMenu::addTrendChoices()
+{
+    m_averageMenu = m_menu->addMenu(QStringLiteral("Скользящее среднее"));
+    // The reasons an entry is greyed are its tips, shown on hovering it in the menu.
+    m_menu->setToolTipsVisible(true);
+    m_averageMenu->setToolTipsVisible(true);
+    auto* group = new QActionGroup(m_menu);
+    std::vector<int> windows{0};
+    windows.insert(windows.end(), std::begin(MovingAverage::WindowChoices), std::end(MovingAverage::WindowChoices));
+    for (const int days : windows) {
+        QAction* action = m_averageMenu->addAction(days == 0 ? QStringLiteral("Выкл") : averageWindowName(days));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, &m_canvas, [this, days] { m_canvas.setAverageDays(days); });
+        m_averages.push_back(action);
+    }
+    m_runningTotal = m_menu->addAction(QStringLiteral("Нарастающий итог"));
+    m_runningTotal->setCheckable(true);
+    connect(m_runningTotal, &QAction::triggered, &m_canvas, &LineChartWidget::setRunningTotalShown);
+}
+
+void ChartMenu::showTrendAvailability()
+{
+    const bool periods = m_canvas.view().has_value();
+    const bool days = canAverage(m_canvas.series());
+    const bool totals = m_canvas.runningTotalShown();
+    QString averageReason;
+    if (periods)
+        averageReason = QStringLiteral("Только в виде «По дням»: столбец периода уже итог");
+    else if (totals)
+        averageReason = QStringLiteral("Не вместе с нарастающим итогом: средний день не на его шкале");
+    else if (!days)
+        averageReason = QStringLiteral("Ни у одной точки нет даты: окну в днях нечего усреднять");
+    QAction* average = m_averageMenu->menuAction();
+    average->setEnabled(averageReason.isEmpty());
+    average->setToolTip(averageReason.isEmpty() ? QStringLiteral("Среднее точек за последние дни до дня каждой точки")
+                                                : averageReason);
+    average->setStatusTip(average->toolTip());
+    const QString totalReason = periods ? QStringLiteral("Только в виде «По дням»: столбец периода уже итог") : QString();
+    m_runningTotal->setEnabled(totalReason.isEmpty());
+    m_runningTotal->setToolTip(totalReason.isEmpty() ? QStringLiteral("Сумма каждой загрузки от её первой точки")
+                                                     : totalReason);
+    m_runningTotal->setStatusTip(m_runningTotal->toolTip());
+}
+
 void ChartMenu::addOptionEntries()
 {
     m_legend = m_menu->addAction(QStringLiteral("Легенда"));
@@ -95,6 +143,13 @@ void ChartMenu::showOptions()
     m_xLabels->menuAction()->setEnabled(!m_canvas.view());
     const std::optional<PeriodKind> view = m_canvas.view();
     m_views[view ? static_cast<std::size_t>(*view) + 1 : 0]->setChecked(true);
+    for (std::size_t i = 0; i < m_averages.size(); ++i) {
+        const int days = i == 0 ? 0 : MovingAverage::WindowChoices[i - 1];
+        if (days == m_canvas.averageDays())
+            m_averages[i]->setChecked(true);
+    }
+    m_runningTotal->setChecked(m_canvas.runningTotalShown());
+    showTrendAvailability();
 }
 
 void ChartMenu::showHistory()
@@ -111,6 +166,8 @@ void ChartMenu::showSaveEntry(bool shown)
 void ChartMenu::popup(QPoint globalPosition)
 {
     m_copyStatistics->setEnabled(!m_canvas.statisticsText().isEmpty());
+    // The points' days may have come or gone with a load since the menu last showed.
+    showTrendAvailability();
     m_menu->popup(globalPosition);
 }
 

@@ -9,8 +9,8 @@ class LineChartWidget;
 class QAction;
 class QMenu;
 
-// The chart's context menu, built from the canvas's commands: the picture's copy and save, the
-// history, restore and fit, the legend, the bottom axis's labels, the statistics box, and clearing.
+// The chart's context menu, built from the canvas's commands: the picture's copy and save, the view,
+// the moving average and the running total, the history, restore and fit, the legend, the bottom axis's labels, the statistics box, and clearing.
 // It opens on a right click (the panner tells it), the menu key and Shift+F10; the window adds its
 // own entries after these.
 class ChartMenu : public QObject {
@@ -31,6 +31,10 @@ public:
     // «Вид»: «По дням» first, then the period views, in the order of the menu.
     QMenu* viewMenu() const { return m_viewMenu; }
     const std::vector<QAction*>& viewActions() const { return m_views; }
+    // «Скользящее среднее»: «Выкл», then a window each of MovingAverage::WindowChoices.
+    QMenu* averageMenu() const { return m_averageMenu; }
+    const std::vector<QAction*>& averageActions() const { return m_averages; }
+    QAction* runningTotal() const { return m_runningTotal; }
 
     void popup(QPoint globalPosition);
     // The entries that show the canvas's options, and its history, as they stand now.
@@ -44,6 +48,9 @@ private:
     void addViewEntries();
     void addOptionEntries();
     void addViewChoices();
+    void addTrendChoices();
+    // Greys what the chart cannot draw now, saying why in the entry's tip.
+    void showTrendAvailability();
 
     LineChartWidget& m_canvas;
     QMenu* m_menu = nullptr;
@@ -62,4 +69,7 @@ private:
     QMenu* m_xLabels = nullptr;
     QMenu* m_viewMenu = nullptr;
     std::vector<QAction*> m_views;
+    QMenu* m_averageMenu = nullptr;
+    std::vector<QAction*> m_averages;
+    QAction* m_runningTotal = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -107,8 +108,13 @@ void drawVectorLine(QPainter& painter, const std::vector<QPolygonF>& runs, const
     painter.setClipRect(layout.plot);
     painter.setPen(QPen(Qt::red, 1));
     painter.setBrush(Qt::NoBrush);
-    for (const QPolygonF& run : runs)
-        painter.drawPolyline(run);
+    for (const QPolygonF& run : runs) {
+        // An empty run parts the red line's runs from the moving average's.
+        if (run.isEmpty())
+            painter.setPen(QPen(averageLineColor(), 1));
+        else
+            painter.drawPolyline(run);
+    }
     painter.restore();
 }
 
@@ -223,19 +229,20 @@ void fillAll(QPainter& painter, const std::vector<QRectF>& fills, QColor color)
         writeColumns();
 }
 
-void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio)
+void drawLine(QPainter& painter, const LineSeries& series, const ChartLayout& layout, double devicePixelRatio,
+              QColor color = Qt::red)
 {
     // One device pixel per column.
     painter.save();
     painter.setClipRect(layout.plot);
-    painter.setPen(QPen(Qt::red, 1));
+    painter.setPen(QPen(color, 1));
     const LinePath path = buildLinePath(series, layout.bottomMap, layout.leftMap, QRectF(layout.plot),
                                         1.0 / std::max(1.0, devicePixelRatio));
     if (!path.segments.empty())
         painter.drawLines(path.segments.data(), static_cast<int>(path.segments.size()));
     painter.restore();
     // Without a clip, so that they can go straight into an image: a million points stay fast.
-    fillAll(painter, path.fills, Qt::red);
+    fillAll(painter, path.fills, color);
 }
 
 // A period view's bars, each from zero to its height, a little narrower than the step between them
@@ -311,10 +318,11 @@ void drawLegend(QPainter& painter, const ChartLayout& layout)
     painter.save();
     painter.setClipRect(box.adjusted(1, 1, -1, -1));
     const QPen symbolPen(Qt::red, 1);
+    const QPen averagePen(averageLineColor(), 1);
     const QPen textPen(Qt::black);
     for (const LegendRow& row : layout.legendRows) {
         if (row.symbol) {
-            painter.setPen(symbolPen);
+            painter.setPen(row.average ? averagePen : symbolPen);
             const int symbolLeft = box.left() + LegendPaddingPx;
             painter.drawLine(symbolLeft, row.symbolY, symbolLeft + LegendSymbolPx - 1, row.symbolY);
         }
@@ -358,7 +366,8 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
                            picture.legend, &picture.bars->legend);
     return layoutChart(picture.series != nullptr ? *picture.series : noPoints, picture.bottomRange,
                        picture.leftRange, size, metricsFor(picture.font, device, measured), picture.separators, picture.title,
-                       picture.dateLabels ? &*picture.dateLabels : nullptr, picture.legend);
+                       picture.dateLabels ? &*picture.dateLabels : nullptr, picture.legend, nullptr,
+                       picture.trends ? picture.trends->legendText() : QString());
 }
 
 std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout)
@@ -367,7 +376,17 @@ std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout
     // element of their own, and a picture of a million points would take a gigabyte.
     if (picture.series == nullptr || picture.bars)
         return {};
-    return buildThinnedLine(*picture.series, layout.bottomMap, layout.leftMap, QRectF(layout.plot));
+    if (!picture.trends)
+        return buildThinnedLine(*picture.series, layout.bottomMap, layout.leftMap, QRectF(layout.plot));
+    std::vector<QPolygonF> runs =
+        buildThinnedLine(picture.trends->line(*picture.series), layout.bottomMap, layout.leftMap, QRectF(layout.plot));
+    if (picture.trends->averageLine) {
+        std::vector<QPolygonF> average =
+            buildThinnedLine(*picture.trends->averageLine, layout.bottomMap, layout.leftMap, QRectF(layout.plot));
+        runs.emplace_back();
+        runs.insert(runs.end(), std::make_move_iterator(average.begin()), std::make_move_iterator(average.end()));
+    }
+    return runs;
 }
 
 void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout, double devicePixelRatio,
@@ -383,7 +402,11 @@ void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout
         drawBars(painter, *picture.bars, layout, isVectorDevice(painter) ? 1 : devicePixelRatio);
     else if (isVectorDevice(painter))
         drawVectorLine(painter, line != nullptr ? *line : vectorLine(picture, layout), layout);
-    else if (picture.series != nullptr)
+    else if (picture.series != nullptr && picture.trends) {
+        drawLine(painter, picture.trends->line(*picture.series), layout, devicePixelRatio);
+        if (picture.trends->averageLine)
+            drawLine(painter, *picture.trends->averageLine, layout, devicePixelRatio, averageLineColor());
+    } else if (picture.series != nullptr)
         drawLine(painter, *picture.series, layout, devicePixelRatio);
     drawLegend(painter, layout);
     drawTitle(painter, layout, picture.titleFont);

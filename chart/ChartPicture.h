@@ -5,6 +5,7 @@
 #include "chart/DateTicks.h"
 #include "chart/NumberText.h"
 #include "chart/PeriodBars.h"
+#include "chart/TrendLines.h"
 
 #include <QColor>
 #include <QFont>
@@ -46,6 +47,10 @@ struct ChartPicture {
     // names the view, and `dateLabels` is not looked at. Made anew whenever the points or the view
     // change, so that a picture of other bars compares unequal.
     std::shared_ptr<const PeriodBars> bars;
+    // Where set, in the view by days: the red line shows each load's running total in place of
+    // the points' figures, and a moving average goes beside it, named in the legend. Made anew
+    // whenever the points or the choice change, as the bars are.
+    std::shared_ptr<const TrendLines> trends;
     friend bool operator==(const ChartPicture&, const ChartPicture&) = default;
 };
 
@@ -65,8 +70,8 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
                           MeasuredTexts* measured = nullptr);
 
 // The line as a vector device draws it: polylines of at most four points a pixel column of the page
-// (see buildThinnedLine()). Made before a painter starts, a failed allocation (std::bad_alloc) leaves
-// no picture half-drawn.
+// (see buildThinnedLine()), the red line's first, then after an empty one the moving average's. Made
+// before a painter starts, a failed allocation (std::bad_alloc) leaves no picture half-drawn.
 std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout);
 
 // Draws the background, grid, axes, line (or a period view's bars), legend and title, in that order, from `layout`.

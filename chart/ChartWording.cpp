@@ -9,14 +9,13 @@ namespace {
 
 constexpr qsizetype LongestLabelShown = 80;
 
-// A number in the summary's general format with the chart's decimal separator.
+}
+
 QString generalNumber(long double value, NumberSeparators separators)
 {
     QString text = QString::fromStdString(FormatGeneral(value, '.'));
     text.replace(u'.', separators.decimal);
     return text;
-}
-
 }
 
 QString shownLabel(const LineSeries& series, std::size_t index)

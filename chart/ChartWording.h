@@ -33,6 +33,9 @@ struct ChartWording {
 // «март 2026: Σ = 3054,5, n = 24, x̄ = 127,270833333333».
 ChartWording plainChartWording();
 
+// A number in the summary's general format with the chart's decimal separator.
+QString generalNumber(long double value, NumberSeparators separators);
+
 // A point's label as a readout shows it: a very long one cut short, with an ellipsis.
 QString shownLabel(const LineSeries& series, std::size_t index);
 // A point as a stretch's first, last, lowest or highest: its day in the short format of `dates`,

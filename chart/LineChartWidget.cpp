@@ -48,6 +48,9 @@ void LineChartWidget::resetToFresh()
     m_throttle.reset();
     m_layoutState.reset();
     m_layout = ChartLayout();
+    m_trendsSource.reset();
+    m_trendParts = TrendParts();
+    m_trends.reset();
     // The widths of texts measured so far stay: they hold nothing of the chart's state, and a fresh
     // chart measures the same widths.
     m_screen.clear();
@@ -73,9 +76,54 @@ std::shared_ptr<const PeriodBars> LineChartWidget::periodBars() const
 const LineSeries& LineChartWidget::shownSeries() const
 {
     const std::shared_ptr<const PeriodBars> bars = periodBars();
-    // The kept bars outlive the reference: they are made again only by a change of the points or
-    // the view, after which the caller asks again.
-    return bars ? m_bars->series : m_series;
+    // The kept bars and trend lines outlive the reference: they are made again only by a change of
+    // the points, the view or the choice, after which the caller asks again.
+    if (bars)
+        return m_bars->series;
+    const std::shared_ptr<const TrendLines> trends = trendLines();
+    return trends ? m_trends->line(m_series) : m_series;
+}
+
+std::shared_ptr<const TrendLines> LineChartWidget::trendLines() const
+{
+    if (view() || m_state.trends == TrendChoice())
+        return nullptr;
+    const TrendsSource source{m_series.count(), m_series.clearCount(), m_series.daysWithoutFigure().size(),
+                              m_series.loadStarts().size()};
+    if (m_trendsSource != source) {
+        // The old lines go first: at ten million points each holds a few hundred megabytes.
+        m_trends.reset();
+        m_trendParts = TrendParts();
+        m_trendsSource = source;
+    }
+    // The parts made before for these points are taken again: a choice turned off and on is a redraw.
+    if (!m_trends || m_trends->choice != m_state.trends)
+        m_trends = makeTrendLines(m_series, m_state.trends, &m_trendParts);
+    return m_trends;
+}
+
+void LineChartWidget::setAverageDays(int days)
+{
+    if (m_state.trends.averageDays == days)
+        return;
+    m_state.trends.averageDays = days;
+    m_menu->showOptions();
+    // The left axis at automatic scaling takes the average in.
+    viewChanged();
+}
+
+void LineChartWidget::setRunningTotalShown(bool shown)
+{
+    if (m_state.trends.runningTotal == shown)
+        return;
+    m_state.trends.runningTotal = shown;
+    // Totals and figures differ by orders of magnitude: the view scales itself afresh, as a step
+    // that «Назад» undoes (though not the choice itself).
+    Viewport next;
+    next.setPeriods(view());
+    m_state.steps.startNew();
+    m_menu->showOptions();
+    showView(next);
 }
 
 void LineChartWidget::setView(std::optional<PeriodKind> view)
@@ -98,7 +146,8 @@ Viewport::AutoRanges LineChartWidget::automaticRanges() const
         ranges[Axis::Bottom] = bars->bottomRange();
         return ranges;
     }
-    ranges[Axis::Left] = m_series.yRange();
+    const std::shared_ptr<const TrendLines> trends = trendLines();
+    ranges[Axis::Left] = trends ? trends->yRange(m_series) : m_series.yRange();
     ranges[Axis::Bottom] = m_series.xRange();
     return ranges;
 }
@@ -170,6 +219,13 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAx
 void LineChartWidget::fitHeightToView()
 {
     const AxisRange x = axisRange(Axis::Bottom);
+    if (const std::shared_ptr<const TrendLines> trends = trendLines()) {
+        if (const std::optional<std::pair<double, double>> heights = trends->yMinMaxWithin(m_series, x.min, x.max)) {
+            m_state.viewport.setRange(Axis::Left, {heights->first, heights->second});
+            viewChanged();
+        }
+        return;
+    }
     const LineSeries& shown = shownSeries();
     const std::optional<std::pair<std::size_t, std::size_t>> points = pointsWithin(shown, x.min, x.max);
     if (!points)
@@ -302,6 +358,7 @@ ChartPicture LineChartWidget::picture() const
     picture.title = m_state.title;
     picture.background = palette().color(QPalette::Button);
     picture.bars = periodBars();
+    picture.trends = trendLines();
     if (m_state.xLabelsAreDates && !picture.bars)
         picture.dateLabels = m_state.dateTexts;
     picture.legend = m_state.legend;

@@ -13,6 +13,7 @@
 #include "chart/PictureState.h"
 #include "chart/RepaintThrottle.h"
 #include "chart/ScreenPicture.h"
+#include "chart/TrendLines.h"
 #include "chart/ViewHistory.h"
 #include "chart/Viewport.h"
 
@@ -67,9 +68,22 @@ public:
     // The bars of the period view shown, made once a change of the points or the view; null in
     // the view by days.
     std::shared_ptr<const PeriodBars> periodBars() const;
-    // What the plot shows a point of: the series, or in a period view the bars' own series of one
-    // point a period.
+    // What the plot shows a point of: the series, or with «Нарастающий итог» its running totals, or
+    // in a period view the bars' own series of one point a period.
     const LineSeries& shownSeries() const;
+
+    // «Скользящее среднее»: its window in days (7, 30 or 365), 0 while off (the start). Drawn in the
+    // view by days only, beside the line, and not beside the running totals; a chart whose points
+    // have no day draws none.
+    int averageDays() const { return m_state.trends.averageDays; }
+    void setAverageDays(int days);
+    // «Нарастающий итог» (off at the start): the line shows each load's running total. A switch
+    // shows the chart at automatic scaling as a step of the history, as a switch of view does.
+    bool runningTotalShown() const { return m_state.trends.runningTotal; }
+    void setRunningTotalShown(bool shown);
+    // The lines of those choices over the points, made once a change of the points or the choices
+    // and kept; null in a period view or while neither is chosen.
+    std::shared_ptr<const TrendLines> trendLines() const;
 
     // The range an axis shows now: the points' own while automatic, else the fixed one.
     AxisRange axisRange(Axis axis) const;
@@ -248,6 +262,7 @@ private:
         bool legend = true;
         bool xLabelsAreDates = false;
         bool visibleStatistics = false;
+        TrendChoice trends;
     };
 
     Viewport::AutoRanges automaticRanges() const;
@@ -287,6 +302,18 @@ private:
     mutable MeasuredTexts m_measuredTexts;
     mutable std::optional<BarsSource> m_barsSource;
     mutable std::shared_ptr<const PeriodBars> m_bars;
+    // What the kept trend lines and their parts were made of: the points with their lines without
+    // a figure and their loads, which a load adds after its points.
+    struct TrendsSource {
+        std::size_t points = 0;
+        std::uint64_t clears = 0;
+        std::size_t linesWithoutFigure = 0;
+        std::size_t loads = 0;
+        friend bool operator==(const TrendsSource&, const TrendsSource&) = default;
+    };
+    mutable std::optional<TrendsSource> m_trendsSource;
+    mutable TrendParts m_trendParts;
+    mutable std::shared_ptr<const TrendLines> m_trends;
     std::unique_ptr<ChartMenu> m_menu;
     std::unique_ptr<ChartInputParts> m_input;
     QTimer m_contentNotice;

@@ -181,6 +181,18 @@ void LineSeries::Points::takeBack(std::size_t count, bool daysWereKept)
         - unfiguredPoint.data());
     unfiguredPoint.truncate(keptLines);
     unfiguredDay.truncate(keptLines);
+    // A load that starts where the kept points end keeps its start: its points come again.
+    while (!loadStart.empty() && loadStart.back() > count)
+        loadStart.pop_back();
+}
+
+void LineSeries::beginLoad()
+{
+    const std::size_t start = count();
+    if (!points().loadStart.empty() && points().loadStart.back() == start)
+        return;
+    Points& points = m_points.change();
+    points.loadStart.push_back(start);
 }
 
 void LineSeries::addLinesWithoutFigure(std::size_t point, std::span<const DayNumber> days)

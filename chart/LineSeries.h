@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 // The points of the chart's one line: X, Y, a label and maybe a day each, in the order added. A
 // point once added is never changed: points are appended, one or many at once, and taken away from
@@ -90,6 +91,15 @@ public:
     }
     // How many lines without a figure go with the points first..last-1.
     std::size_t linesWithoutFigureWithin(std::size_t first, std::size_t last) const;
+
+    // Marks the points appended from now on as a new load's, so that a running total starts afresh
+    // at the first of them: a load of a file calls it before its points arrive (a followed file's
+    // later lines are the same load's). A start where one is marked already is kept once. No
+    // repaint: nothing drawn changes. Throws std::bad_alloc, keeping the series as it was.
+    void beginLoad();
+    // The first point of each load marked by beginLoad(), ascending; a truncation keeps those at or
+    // before the points kept, so a file read again keeps its start.
+    std::span<const std::size_t> loadStarts() const { return points().loadStart; }
 
     // Removes every point, handing their memory back, and asks the owner to repaint. Nothing is
     // allocated, so nothing can fail.
@@ -178,6 +188,8 @@ private:
         // The lines without a figure: the point each goes with, in order, and its day.
         HugePageArray<std::uint64_t> unfiguredPoint;
         HugePageArray<DayNumber> unfiguredDay;
+        // Where each load begins; a few, so an ordinary vector.
+        std::vector<std::size_t> loadStart;
         YMinMaxTree summaries;
         AxisRange xRange;
         AxisRange yRange;

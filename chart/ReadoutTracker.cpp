@@ -76,7 +76,10 @@ QString ReadoutTracker::text() const
             return {};
         return canvas().wording().periodReadout(bars->totals, *m_point, canvas().numberSeparators(), canvas().dateLocale());
     }
-    return canvas().wording().readout(canvas().series(), *m_point, canvas().dateLocale());
+    QString text = canvas().wording().readout(canvas().series(), *m_point, canvas().dateLocale());
+    if (const std::shared_ptr<const TrendLines> trends = canvas().trendLines())
+        text += trends->readoutSuffix(canvas().series(), *m_point, canvas().numberSeparators());
+    return text;
 }
 
 void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const

@@ -1,10 +1,12 @@
 #include "logic/Figures.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -152,4 +154,27 @@ double AddFigures(double runningTotal, std::span<const double> figures)
         runningTotal = AddFigureQuickly(runningTotal, figure);
     }
     return runningTotal;
+}
+
+void RunningTotals(std::span<const double> figures, std::span<const std::size_t> loadStarts, std::span<double> totals)
+{
+    if (totals.size() != figures.size())
+        throw std::invalid_argument("A running total is kept for every figure");
+    std::size_t from = 0;
+    std::size_t nextStart = 0;
+    while (from < figures.size()) {
+        while (nextStart < loadStarts.size() && loadStarts[nextStart] <= from)
+            ++nextStart;
+        const std::size_t to = nextStart < loadStarts.size() ? std::min(loadStarts[nextStart], figures.size()) : figures.size();
+        // One load: its chain of additions runs in a register. A line without a figure adds an
+        // exact zero instead of taking a branch that a few lines in a hundred would mispredict: the
+        // total is never -0 (it starts at +0, and x + -x is +0), so adding 0 leaves it as it is.
+        double runningTotal = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const double figure = figures[i];
+            runningTotal = AddFigureQuickly(runningTotal, std::isnan(figure) ? 0.0 : figure);
+            totals[i] = runningTotal;
+        }
+        from = to;
+    }
 }

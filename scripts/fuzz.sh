@@ -3,7 +3,7 @@
 # runs each for SECONDS (default 300) on its committed corpus plus a scratch corpus that is kept
 # between campaigns and never committed. Prints executions, executions per second and coverage.
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET ...]   (targets: load read_figure format_general chart_math chart_interaction day_of_line
-#   saved_picture_name date_ticks range_statistics; all of them by default)
+#   saved_picture_name date_ticks range_statistics moving_average; all of them by default)
 # A crash input is left in the scratch folder as crash-*, timeout-* or oom-*; minimise it with
 #   build-fuzz/fuzz/fuzz_TARGET -minimize_crash=1 -runs=10000 FILE
 # and add it to fuzz/corpus/<folder>/ with a regression test in tests/.
@@ -13,7 +13,7 @@ scripts/install-deps.sh build test
 seconds=${1:-300}
 shift || true
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(load read_figure format_general chart_math chart_interaction day_of_line saved_picture_name date_ticks range_statistics)
+((${#targets[@]} > 0)) || targets=(load read_figure format_general chart_math chart_interaction day_of_line saved_picture_name date_ticks range_statistics moving_average)
 scratch=${FUZZ_SCRATCH:-$PWD/build-fuzz/campaign}
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLBROOK_FUZZ=ON >/dev/null
@@ -30,6 +30,7 @@ corpus_of() {
         saved_picture_name) echo picture_name ;;
         date_ticks) echo date_ticks ;;
         range_statistics) echo range_statistics ;;
+        moving_average) echo moving_average ;;
         *) echo "unknown target: $1" >&2; exit 2 ;;
     esac
 }

@@ -309,6 +309,8 @@ void TForm1::loadFilePath(const std::filesystem::path& file)
     m_reloadAction->setEnabled(true);
     m_lastLoadFirstPoint = Series1->count();
     try {
+        // The load's running total starts afresh at its first point.
+        Series1->beginLoad();
         if (isFollowing()) {
             // Loaded by the follower itself, which then follows the file from where the load ended.
             m_followedFile->watch();

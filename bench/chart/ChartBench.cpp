@@ -4,6 +4,8 @@
 // 1.2x the same at 1k. The ratios, of the fastest repetition of each, are printed after the table.
 // Two goals are times a user waits: a move of the pointer with the readout it brings at most 2 ms
 // at 10M points, and the statistics of a stretch of points at most 5 ms at 1M and 40 ms at 10M.
+// The moving average and the running total turned off and on at 10M redraw within 5x the 1k
+// repaint, as any repaint at 10M does.
 #include "batch/ChartTexts.h"
 #include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
@@ -219,6 +221,59 @@ void ViewSwitchOfEightyYears(benchmark::State& state)
     switchViews(state, chart);
 }
 BENCHMARK(ViewSwitchOfEightyYears)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// «Скользящее среднее» turned off and on again, with the whole picture each time: the average is
+// made once for the points and kept, so the switch is a redraw of the line or of both lines.
+void AverageToggle(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    chart.setAverageDays(30);
+    benchmark::DoNotOptimize(chart.trendLines());
+    bool on = true;
+    for (auto _ : state) {
+        on = !on;
+        chart.setAverageDays(on ? 30 : 0);
+        const QImage image = chart.pictureImage();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    chart.setAverageDays(0);
+}
+BENCHMARK(AverageToggle)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A switch between the 7- and the 30-day average with the whole picture: each switch makes the
+// moving average and its line afresh (the last one made is kept, and comes back at once).
+void AverageSwitch(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    // Across repetitions too: the window a repetition starts with is not the one kept from the last.
+    static bool week = true;
+    for (auto _ : state) {
+        chart.setAverageDays(week ? 7 : 30);
+        benchmark::DoNotOptimize(chart.trendLines());
+        const QImage image = chart.pictureImage();
+        benchmark::DoNotOptimize(image.constBits());
+        week = !week;
+    }
+    chart.setAverageDays(0);
+}
+BENCHMARK(AverageSwitch)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// «Нарастающий итог» turned on, with the whole picture, and off again: the running totals are made
+// once for the points and kept, so each switch is a new view at automatic scaling and a redraw.
+void RunningTotalToggle(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    chart.setRunningTotalShown(true);
+    benchmark::DoNotOptimize(chart.trendLines());
+    bool on = true;
+    for (auto _ : state) {
+        on = !on;
+        chart.setRunningTotalShown(on);
+        const QImage image = chart.pictureImage();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    chart.setRunningTotalShown(false);
+}
+BENCHMARK(RunningTotalToggle)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A frame of a followed file in a maximised window on a full HD screen: one new day appended, and
 // the repaint it brings, through the widget's own paint. The picture with the new day is drawn off
@@ -289,6 +344,10 @@ int main(int argc, char** argv)
     reporter.printTime("statistics of 10M points", "Statistics/10000000", 40);
     reporter.printTime("view switch (months, weeks) and its picture, 10M, 2M days", "ViewSwitch/10000000", 100);
     reporter.printTime("view switch (months, weeks) and its picture, 10M, 80 years", "ViewSwitchOfEightyYears/10000000", 100);
+    reporter.printTime("view switch (months, weeks) and its picture, 10M", "ViewSwitch/10000000", 100);
+    reporter.printRatio("moving average off and on, its picture, 10M / repaint 1k", "AverageToggle/10000000", "Repaint/1000", 5);
+    reporter.printRatio("running total off and on, its picture, 10M / repaint 1k", "RunningTotalToggle/10000000", "Repaint/1000", 5);
+    reporter.printTime("7- and 30-day average in turn, made afresh, and its picture, 10M", "AverageSwitch/10000000", 100);
     benchmark::Shutdown();
     return 0;
 }

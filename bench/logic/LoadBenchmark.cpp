@@ -6,6 +6,8 @@
 #include "bench/logic/LoadLikeTheWindow.h"
 #include "bench/logic/StatisticsFileGenerator.h"
 #include "bench/support/FastestRepetition.h"
+#include "logic/Figures.h"
+#include "logic/MovingAverage.h"
 #include "logic/Periods.h"
 #include "logic/StatisticsLoad.h"
 #include "memory/HugePageBuffer.h"
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -164,15 +168,21 @@ void addLineCounts(benchmark::internal::Benchmark* benchmark)
     FastestRepetitionReporter::addMinimumStatistic(benchmark);
 }
 
-// The totals of every period of one kind over a load's figures and days, as the window's period
-// views and `--totals` compute them: the load is made once, outside the timing.
-void BM_TotalsByPeriod(benchmark::State& state)
+// A load's figures and days with its days read, made once per line count, outside the timings.
+const ReducedFile& loadWithDays(std::int64_t lineCount)
 {
     static std::map<std::int64_t, ReducedFile> loads;
-    auto found = loads.find(state.range(0));
+    auto found = loads.find(lineCount);
     if (found == loads.end())
-        found = loads.emplace(state.range(0), LoadReducedFile(preparedFile(state.range(0)), DecimalSeparator, 0, LineDays::Read)).first;
-    const ReducedFile& reduced = found->second;
+        found = loads.emplace(lineCount, LoadReducedFile(preparedFile(lineCount), DecimalSeparator, 0, LineDays::Read)).first;
+    return found->second;
+}
+
+// The totals of every period of one kind over a load's figures and days, as the window's period
+// views and `--totals` compute them.
+void BM_TotalsByPeriod(benchmark::State& state)
+{
+    const ReducedFile& reduced = loadWithDays(state.range(0));
     const auto kind = static_cast<PeriodKind>(state.range(1));
     for (auto _ : state)
         benchmark::DoNotOptimize(TotalsByPeriod(reduced.figures, reduced.days, kind));
@@ -204,6 +214,68 @@ void BM_TotalsByPeriodOfSpreadDays(benchmark::State& state)
     state.counters["periods"] = static_cast<double>(TotalsByPeriod(lines.first, lines.second, kind).periods.size());
 }
 
+// The moving average of a load's lines by a window of calendar days, as the chart makes it once
+// for its line of averages: the generated file runs over 80 years of days again and again, so
+// each day holds a few hundred lines in no order.
+void BM_MovingAverage(benchmark::State& state)
+{
+    const ReducedFile& reduced = loadWithDays(state.range(0));
+    const int windowDays = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        const MovingAverage average(reduced.figures, reduced.days, windowDays);
+        benchmark::DoNotOptimize(&average);
+    }
+}
+
+// One window's average by the summary's rule, as the readout shows it: the window's lines added in
+// their order. The last line's window is taken, after a first call has put the lines in the order
+// of their days (BM_MovingAverageFirstText times that).
+void BM_MovingAverageExactWindow(benchmark::State& state)
+{
+    const ReducedFile& reduced = loadWithDays(state.range(0));
+    const MovingAverage average(reduced.figures, reduced.days, static_cast<int>(state.range(1)));
+    DayNumber day = NoDay;
+    for (std::size_t i = reduced.days.size(); i-- > 0 && day == NoDay;)
+        day = reduced.days[i];
+    benchmark::DoNotOptimize(average.exactAverage(day, reduced.figures, reduced.days));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(average.exactAverage(day, reduced.figures, reduced.days));
+    state.counters["lines"] = static_cast<double>(average.linesInWindow(day));
+}
+
+// The first text asked for of a fresh moving average: the lines put in the order of their days,
+// then one window added.
+void BM_MovingAverageFirstText(benchmark::State& state)
+{
+    const ReducedFile& reduced = loadWithDays(state.range(0));
+    const auto firstDay = std::find_if(reduced.days.begin(), reduced.days.end(), [](DayNumber day) { return day != NoDay; });
+    if (firstDay == reduced.days.end()) {
+        state.SkipWithError("no line has a day");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto average = std::make_unique<MovingAverage>(reduced.figures, reduced.days, 30);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(average->exactAverage(*firstDay, reduced.figures, reduced.days));
+        state.PauseTiming();
+        average.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The running totals of a load, as the chart's «Нарастающий итог» draws them, into memory of the
+// caller's made once: the chart keeps them in its own.
+void BM_RunningTotals(benchmark::State& state)
+{
+    const ReducedFile& reduced = loadWithDays(state.range(0));
+    std::vector<double> totals(reduced.figures.size());
+    for (auto _ : state) {
+        RunningTotals(reduced.figures, {}, totals);
+        benchmark::DoNotOptimize(totals.data());
+    }
+}
+
 BENCHMARK(BM_ReadAndCountLineBreaks)->Apply(addLineCounts);
 BENCHMARK(BM_LoadLikeTheWindow)->Apply(addLineCounts);
 BENCHMARK(BM_LoadInOneChunk)->Apply(addLineCounts);
@@ -212,6 +284,27 @@ BENCHMARK(BM_TotalsByPeriod)
     ->ArgsProduct({{1'000, 1'000'000, 10'000'000},
                    {static_cast<std::int64_t>(PeriodKind::Week), static_cast<std::int64_t>(PeriodKind::Month),
                     static_cast<std::int64_t>(PeriodKind::Year), static_cast<std::int64_t>(PeriodKind::Weekday)}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(BM_MovingAverage)
+    ->ArgsProduct({{1'000, 1'000'000, 10'000'000}, {7, 30, 365}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(BM_MovingAverageExactWindow)
+    ->ArgsProduct({{1'000'000, 10'000'000}, {7, 30, 365}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(BM_MovingAverageFirstText)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(FastestRepetitionReporter::addMinimumStatistic);
+BENCHMARK(BM_RunningTotals)
+    ->ArgsProduct({{1'000, 1'000'000, 10'000'000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(FastestRepetitionReporter::addMinimumStatistic);
@@ -295,6 +388,13 @@ void printGoals(const FastestRepetitionReporter& reporter)
     }
     if (const auto months = reporter.fastestSeconds("BM_TotalsByPeriod/10000000/" + std::to_string(static_cast<int>(PeriodKind::Month))))
         std::printf("  monthly totals, 10M lines: %7.1f ms  (goal <= 60 ms)  %s\n", *months * 1e3, *months <= 0.060 ? "met" : "MISSED");
+    for (const int windowDays : MovingAverage::WindowChoices) {
+        if (const auto average = reporter.fastestSeconds("BM_MovingAverage/10000000/" + std::to_string(windowDays)))
+            std::printf("  %d-day moving average, 10M lines: %7.1f ms  (goal <= 100 ms)  %s\n", windowDays, *average * 1e3,
+                *average <= 0.100 ? "met" : "MISSED");
+    }
+    if (const auto totals = reporter.fastestSeconds("BM_RunningTotals/10000000"))
+        std::printf("  running totals, 10M lines: %7.1f ms  (goal <= 60 ms)  %s\n", *totals * 1e3, *totals <= 0.060 ? "met" : "MISSED");
     if (load1M && load10M) {
         const double ratio = *load10M / *load1M;
         std::printf("  load, 10M / 1M lines:     %7.2f  (goal <= 11)  %s  10M %.1f ms, 1M %.1f ms\n", ratio,

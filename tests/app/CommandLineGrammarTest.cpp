@@ -131,6 +131,17 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--summary", "--goal", "-5x", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"-5x\""},
         {{"--summary", "a.txt", "--goal"}, "--goal needs a number"},
         {{"--summary", "--goal", "--from", "01.03.2026", "a.txt"}, "--goal needs a number"},
+        {{"--summary", "--average", "7", "a.txt"}, "--average is for --export and --export-png only"},
+        {{"--running-total", "a.txt"}, "--running-total is for --export and --export-png only"},
+        {{"--export", "o.png", "--average", "14", "a.txt"}, "--average takes 7, 30 or 365, not \"14\""},
+        {{"--export", "o.png", "--average=07", "a.txt"}, "--average takes 7, 30 or 365, not \"07\""},
+        {{"--export", "o.png", "--average", "-7", "a.txt"}, "--average takes 7, 30 or 365, not \"-7\""},
+        {{"--export", "o.png", "a.txt", "--average"}, "--average needs 7, 30 or 365"},
+        {{"--export", "o.png", "--running-total=yes", "a.txt"}, "Unexpected value after '--running-total'."},
+        {{"--export", "o.png", "--average", "30", "--view", "month", "a.txt"}, "--average draws in the view by days only, not with --view month"},
+        {{"--export", "o.png", "--running-total", "--view=year", "a.txt"}, "--running-total draws in the view by days only, not with --view year"},
+        {{"--export", "o.png", "--average", "30", "--running-total", "a.txt"},
+         "--average and --running-total cannot be drawn together: a day's average is not on the running total's scale"},
         {{"--follow"}, "--follow needs a statistics file to follow"},
         {{"--summary", "--follow", "a.txt"}, "--follow is for the window only"},
         // An option's name where a value is due is a value left out, whichever option follows.
@@ -242,12 +253,24 @@ TEST(CommandLineGrammar, TheSummarysGoalIsKeptAsGiven)
     EXPECT_EQ(ParseCommandLine({"--summary", "a.txt", "--goal", "127.5", "--from", "01.03.2026"}).goal, "127.5");
 }
 
+TEST(CommandLineGrammar, ThePicturesTrendLines)
+{
+    const CommandLine plain = ParseCommandLine({"--export", "o.png", "a.txt"});
+    EXPECT_EQ(plain.averageDays, 0);
+    EXPECT_FALSE(plain.runningTotal);
+    for (const int days : {7, 30, 365})
+        EXPECT_EQ(ParseCommandLine({"--export", "o.png", "--average", std::to_string(days), "a.txt"}).averageDays, days);
+    EXPECT_EQ(ParseCommandLine({"--export-png=o.png", "--average=365", "--view", "day", "a.txt"}).averageDays, 365);
+    EXPECT_TRUE(ParseCommandLine({"--running-total", "--export", "o.svg", "a.txt"}).runningTotal);
+}
+
 TEST(CommandLineGrammar, HelpNamesEveryOption)
 {
     const std::string help = CommandLineHelp("quellbrook-statistics");
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
                                "--size <WxH>", "--from <DAY>, --to <DAY>", "--totals <week|month|quarter|year|weekday>", "--csv",
-                               "--x-labels <texts|dates>", "--no-legend", "--view <VIEW>", "--goal <VALUE>", "--help", "--version", "[FILE]"})
+                               "--x-labels <texts|dates>", "--no-legend", "--view <VIEW>", "--average <7|30|365>",
+                               "--running-total", "--goal <VALUE>", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -227,6 +227,36 @@ TEST_F(CommandLine, TheDefaultPictureAndTextsAreThoseOfTheBuildBeforeThePeriodVi
     }
 }
 
+// --average and --running-total draw what the window's menu draws: the average a second, blue line
+// beside the red one; a value that is no window is a wrong command line naming the option.
+TEST_F(CommandLine, ThePictureOfTheAverageAndTheRunningTotal)
+{
+    const auto bluePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(0, 90, 200) ? 1 : 0;
+        return count;
+    };
+    const Outcome plain = run({QStringLiteral("--export"), path(QStringLiteral("plain.png")), example});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const QImage plainImage(path(QStringLiteral("plain.png")));
+    EXPECT_EQ(bluePixels(plainImage), 0);
+    const Outcome average = run({QStringLiteral("--export"), path(QStringLiteral("average.png")), QStringLiteral("--average"),
+                                 QStringLiteral("30"), example});
+    ASSERT_EQ(average.exitCode, 0) << average.err.toStdString();
+    EXPECT_GT(bluePixels(QImage(path(QStringLiteral("average.png")))), 50);
+    const Outcome totals = run({QStringLiteral("--export"), path(QStringLiteral("totals.png")), QStringLiteral("--running-total"), example});
+    ASSERT_EQ(totals.exitCode, 0) << totals.err.toStdString();
+    EXPECT_FALSE(QImage(path(QStringLiteral("totals.png"))) == plainImage);
+
+    const Outcome wrong = run({QStringLiteral("--export"), path(QStringLiteral("wrong.png")), QStringLiteral("--average=31"), example});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("quellbrook-statistics: --average takes 7, 30 or 365, not \"31\"")))
+        << wrong.err.toStdString();
+    EXPECT_FALSE(files().contains(QStringLiteral("wrong.png")));
+}
+
 TEST_F(CommandLine, SummaryOfARangeOfDays)
 {
     // 10, 11 and 12 March earned 101, 119.85 and 95.60.

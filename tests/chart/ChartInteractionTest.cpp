@@ -417,7 +417,8 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
     for (QAction* action : chart.contextMenu()->actions())
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
-    EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Вид|", "Назад|Alt+Left", "Вперёд|Alt+Right",
+    EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Вид|", "Скользящее среднее|", "Нарастающий итог|",
+                                   "Назад|Alt+Left", "Вперёд|Alt+Right",
                                    "Исходный масштаб|Home", "Подогнать по высоте|Y", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));
     chart.contextMenu()->close();

@@ -1,4 +1,5 @@
 #include "logic/Figures.h"
+#include "logic/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -208,6 +210,38 @@ TEST(AddFigures, MatchesAddFigureOverManyRandomFigures)
         const double actual = AddFigures(0, figures);
         ASSERT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected)) << "run " << run;
     }
+}
+
+// Each row: the figures in order, where loads start, and the running total after each, by hand.
+TEST(RunningTotals, EachLoadAddsItsFiguresFromZero)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> figures;
+        std::vector<std::size_t> loadStarts;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"none", {}, {}, {}},
+        {"one_load", {10, 20, 12.5}, {}, {10, 30, 42.5}},
+        {"the_first_start_may_be_given", {10, 20}, {0}, {10, 30}},
+        {"two_loads", {10, 20, 5, 1}, {0, 2}, {10, 30, 5, 6}},
+        {"a_load_of_one_figure", {10, 20, 5}, {1, 2}, {10, 20, 5}},
+        {"a_line_without_a_figure_adds_nothing", {10, std::numeric_limits<double>::quiet_NaN(), 5}, {}, {10, 10, 15}},
+        {"a_sum_beyond_the_double_range_is_lost", {1e308, 1e308, -1e308}, {}, {1e308, 1e308, 0}},
+        {"cents_as_the_summary_adds_them", {33.33, 33.33, 33.34}, {}, {33.33, 66.66, 100}},
+        {"a_start_beyond_the_figures_changes_nothing", {1, 2}, {5}, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> totals(c.figures.size());
+        RunningTotals(c.figures, c.loadStarts, totals);
+        ASSERT_EQ(totals.size(), c.expected.size());
+        for (std::size_t i = 0; i < totals.size(); ++i)
+            EXPECT_EQ(FormatGeneral(totals[i], ','), FormatGeneral(c.expected[i], ',')) << "figure " << i;
+    }
+    std::vector<double> tooFew(1);
+    EXPECT_THROW(RunningTotals(std::vector<double>{1, 2}, {}, tooFew), std::invalid_argument);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "chart/LineSeries.h"
 #include "window/Unit1.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -25,4 +27,15 @@ inline Shown ShownBy(const TForm1& form, std::size_t firstPoint = 0)
         shown.points.emplace_back(form.Series1->y(i), form.Series1->label(i));
     shown.texts = {form.Label1->text(), form.Label2->text(), form.Label3->text()};
     return shown;
+}
+
+// Shows the window with its chart at `chartSize`: the first activation maximises the window, and
+// restored it keeps the size given.
+inline void ShowChartAtSize(TForm1& form, QSize chartSize)
+{
+    form.show();
+    QApplication::processEvents();
+    form.showNormal();
+    form.resize(chartSize + QSize(0, form.Panel1->height()));
+    QApplication::processEvents();
 }

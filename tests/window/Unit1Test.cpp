@@ -573,12 +573,7 @@ TEST_F(Form, TheExportedPictureIsTheWindowsChart)
     QEvent change(QEvent::LocaleChange);
     QApplication::sendEvent(&form, &change);
     const QSize size(640, 400);
-    form.show();
-    QApplication::processEvents();
-    // The first activation maximises the window; restored, it keeps the size given.
-    form.showNormal();
-    form.resize(size + QSize(0, form.Panel1->height()));
-    QApplication::processEvents();
+    ShowChartAtSize(form, size);
     ASSERT_EQ(form.Chart1->size(), size);
     load(QStringLiteral(EXAMPLES_DIR "/earnings.txt"));
     ASSERT_TRUE(reports.isEmpty());

@@ -1,0 +1,132 @@
+#include "chart/TrendLines.h"
+
+#include "chart/ChartWording.h"
+#include "chart/PeriodBars.h"
+#include "chart/RangeStatistics.h"
+#include "logic/Figures.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The trend lines' points carry no label: the readout and the axis take the points' own.
+struct NoLabels {
+    std::string_view bytes(std::size_t) const { return {}; }
+    QStringView text(std::size_t, QString&) const { return {}; }
+    std::size_t textBytes(std::size_t, std::size_t) const { return 0; }
+};
+
+// A line of `ys`, one for each point of `points` (NaN: that point has none), at the points' X.
+std::unique_ptr<LineSeries> lineOver(const LineSeries& points, std::span<const double> ys)
+{
+    auto line = std::make_unique<LineSeries>();
+    const bool everyPoint = std::none_of(ys.begin(), ys.end(), [](double y) { return std::isnan(y); });
+    if (points.xIsIndex() && everyPoint) {
+        line->appendBulk(ys, NoLabels());
+        return line;
+    }
+    for (std::size_t i = 0; i < ys.size(); ++i) {
+        if (!std::isnan(ys[i]))
+            line->append(points.x(i), ys[i], {});
+    }
+    return line;
+}
+
+}
+
+QString averageName(int windowDays)
+{
+    return QStringLiteral("Среднее за ") + countWithNoun(static_cast<std::uint64_t>(windowDays), u"день", u"дня", u"дней");
+}
+
+QString averageWindowName(int windowDays)
+{
+    return countWithNoun(static_cast<std::uint64_t>(windowDays), u"день", u"дня", u"дней");
+}
+
+AxisRange TrendLines::yRange(const LineSeries& points) const
+{
+    AxisRange range = line(points).yRange();
+    if (averageLine && !averageLine->empty()) {
+        range.min = std::min(range.min, averageLine->yRange().min);
+        range.max = std::max(range.max, averageLine->yRange().max);
+    }
+    return range;
+}
+
+std::optional<std::pair<double, double>> TrendLines::yMinMaxWithin(const LineSeries& points, double fromX, double toX) const
+{
+    std::optional<std::pair<double, double>> result;
+    for (const LineSeries* series : {&line(points), static_cast<const LineSeries*>(averageLine.get())}) {
+        if (series == nullptr)
+            continue;
+        const std::optional<std::pair<std::size_t, std::size_t>> within = pointsWithin(*series, fromX, toX);
+        if (!within)
+            continue;
+        const auto [lowest, highest] = series->yMinMax(within->first, within->second);
+        result = result ? std::pair(std::min(result->first, lowest), std::max(result->second, highest))
+                        : std::pair(lowest, highest);
+    }
+    return result;
+}
+
+QString TrendLines::legendText() const
+{
+    return averageLine ? averageName(choice.averageDays) : QString();
+}
+
+QString TrendLines::readoutSuffix(const LineSeries& points, std::size_t index, NumberSeparators separators) const
+{
+    QStringList parts;
+    if (runningTotals && index < runningTotals->count())
+        parts << QStringLiteral("нарастающий итог ") + generalNumber(runningTotals->y(index), separators);
+    if (average && index < points.count()) {
+        if (const std::optional<DayNumber> day = points.day(index)) {
+            if (const std::optional<long double> value = average->exactAverage(*day, points.yValues(), points.days()))
+                parts << averageName(choice.averageDays).toLower() + u' ' + generalNumber(*value, separators);
+        }
+    }
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + u')';
+}
+
+std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts)
+{
+    if (choice == TrendChoice())
+        return nullptr;
+    TrendParts made;
+    TrendParts& kept = parts != nullptr ? *parts : made;
+    auto lines = std::make_shared<TrendLines>();
+    lines->choice = choice;
+    if (choice.runningTotal) {
+        if (!kept.runningTotals) {
+            std::vector<double> totals(points.count());
+            RunningTotals(points.yValues(), points.loadStarts(), totals);
+            kept.runningTotals = lineOver(points, totals);
+        }
+        lines->runningTotals = kept.runningTotals;
+    }
+    // A day's average has no place on the axis of running totals: the average waits while they show.
+    if (choice.averageDays > 0 && !choice.runningTotal && canAverage(points)) {
+        if (kept.averageDays != choice.averageDays || !kept.averageLine) {
+            // The average made before goes first: at ten million points it holds a few hundred megabytes.
+            kept.averageLine.reset();
+            kept.average.reset();
+            auto average = std::make_shared<MovingAverage>(points.yValues(), points.days(), choice.averageDays,
+                                                           daysWithoutFigureOf(points));
+            std::vector<double> averages(points.count());
+            const std::span<const DayNumber> days = points.days();
+            for (std::size_t i = 0; i < averages.size(); ++i)
+                averages[i] = average->drawnAverage(days[i]);
+            kept.averageLine = lineOver(points, averages);
+            kept.average = std::move(average);
+            kept.averageDays = choice.averageDays;
+        }
+        lines->average = kept.average;
+        lines->averageLine = kept.averageLine;
+    }
+    return lines;
+}

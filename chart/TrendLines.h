@@ -1,0 +1,88 @@
+#pragma once
+
+#include "chart/Axis.h"
+#include "chart/LineSeries.h"
+#include "chart/NumberText.h"
+#include "logic/MovingAverage.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+// What the view by days may show of its points beyond their figures: in place of the figures, each
+// load's running total so far («Нарастающий итог»), and beside the line a moving average by a
+// calendar window («Скользящее среднее»). Both are made once for a change of the points or of the
+// choice and kept, so that turning them on and off is a redraw. A window takes the lines of every
+// load on the chart whose day lies in it, as a period view's bar takes every load's lines of its
+// period: a day is the same day whichever file told it.
+
+struct TrendChoice {
+    // The moving average's window in days (7, 30 or 365), or 0 for none.
+    int averageDays = 0;
+    bool runningTotal = false;
+    friend bool operator==(const TrendChoice&, const TrendChoice&) = default;
+};
+
+// The moving average's line: a blue that stands apart from the red line, the grey grid and the
+// selection's tint for every kind of colour vision (red and blue differ in brightness and in hue
+// alike, so neither a red nor a green weakness merges them).
+inline QColor averageLineColor()
+{
+    return QColor(0, 90, 200);
+}
+
+// The average's name in the legend: «Среднее за 7 дней», «Среднее за 30 дней», «Среднее за 365 дней».
+QString averageName(int windowDays);
+// The menu's entry of a window: «7 дней».
+QString averageWindowName(int windowDays);
+
+// The lines of a choice over a series' points.
+struct TrendLines {
+    TrendChoice choice;
+    // Each load's running total, a point for each of the series' points, at its X; null unless
+    // chosen. Its loads are those the series marks (LineSeries::beginLoad()).
+    std::shared_ptr<const LineSeries> runningTotals;
+    // The moving average's line, a point for each point that has a day, at its X; null unless
+    // chosen, and while the running totals are, or where no point has a day. `average` stays for
+    // the texts of its values.
+    std::shared_ptr<const LineSeries> averageLine;
+    std::shared_ptr<const MovingAverage> average;
+
+    // What the red line shows of `points`: the running totals where chosen, else the points.
+    const LineSeries& line(const LineSeries& points) const { return runningTotals ? *runningTotals : points; }
+    // The Y range of everything drawn over `points`, for the left axis at automatic scaling.
+    AxisRange yRange(const LineSeries& points) const;
+    // The smallest and largest Y drawn over the points of `points` with X in [fromX, toX], where
+    // some point lies there.
+    std::optional<std::pair<double, double>> yMinMaxWithin(const LineSeries& points, double fromX, double toX) const;
+    // The legend's row of the average, empty without one.
+    QString legendText() const;
+    // What the readout adds after point `index` of `points`: « (нарастающий итог 2150,5)» or
+    // « (среднее за 7 дней 128,4)», the numbers in the summary's general format, the average by the
+    // summary's rule over the lines of its window; empty where neither is drawn.
+    QString readoutSuffix(const LineSeries& points, std::size_t index, NumberSeparators separators) const;
+};
+
+// Whether some point of `points` has a day, so that a moving average can be drawn.
+inline bool canAverage(const LineSeries& points)
+{
+    return points.hasDays();
+}
+
+// The lines made so far over one set of points, kept so that a choice turned off and on again is
+// drawn at once: the running totals, and the last moving average made with its window.
+struct TrendParts {
+    std::shared_ptr<const LineSeries> runningTotals;
+    int averageDays = 0;
+    std::shared_ptr<const LineSeries> averageLine;
+    std::shared_ptr<const MovingAverage> average;
+};
+
+// The lines of `choice` over `points`, whose lines without a figure (LineSeries::daysWithoutFigure())
+// count in the average's windows. Null where nothing is chosen. Where `parts` are given, they must
+// have been made over these points as they are now: a part of them that the choice needs is taken
+// from there, and a part made here is kept there.
+std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts = nullptr);
