@@ -6,6 +6,8 @@
 #   bench/moving-average-peer.sh FILE OUT.png
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+# gnuplot is a peer, not one of ours: installed where missing, as the shared comparison does.
+command -v gnuplot >/dev/null || "$here/../scripts/install-deps.sh" gnuplot-nox
 points=$(mktemp)
 trap 'rm -f "$points"' EXIT
 mawk -v days=30 -f "$here/moving-average.awk" "$1" > "$points"
