@@ -26,6 +26,9 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     connect(&m_screen, &ScreenPicture::drawn, this, &LineChartWidget::pictureDrawn);
     m_menu = std::make_unique<ChartMenu>(*this);
     m_input = std::make_unique<ChartInputParts>(*this);
+    // The picture for the screen is drawn off this thread from the kept trend lines too.
+    m_beforeTrendChange = [this] { m_screen.waitForDrawing(); };
+    m_trendParts = freshTrendParts();
 }
 
 LineChartWidget::~LineChartWidget() = default;
@@ -43,7 +46,7 @@ void LineChartWidget::resetToFresh()
     m_layoutState.reset();
     m_layout = ChartLayout();
     m_trendsSource.reset();
-    m_trendParts = TrendParts();
+    m_trendParts = freshTrendParts();
     m_trends.reset();
     // The widths of texts measured so far stay: they hold nothing of the chart's state, and a fresh
     // chart measures the same widths.
@@ -77,6 +80,13 @@ const LineSeries& LineChartWidget::shownSeries() const
     return trends ? m_trends->line(m_series) : m_series;
 }
 
+TrendParts LineChartWidget::freshTrendParts() const
+{
+    TrendParts parts;
+    parts.beforeChange = m_beforeTrendChange;
+    return parts;
+}
+
 std::shared_ptr<const TrendLines> LineChartWidget::trendLines() const
 {
     if (view() || m_state.trends == TrendChoice())
@@ -84,9 +94,19 @@ std::shared_ptr<const TrendLines> LineChartWidget::trendLines() const
     const TrendsSource source{m_series.count(), m_series.clearCount(), m_series.daysWithoutFigure().size(),
                               m_series.loadStarts().size()};
     if (m_trendsSource != source) {
-        // The old lines go first: at ten million points each holds a few hundred megabytes.
-        m_trends.reset();
-        m_trendParts = TrendParts();
+        const bool onlyAppended = m_trendsSource && m_trendsSource->clears == source.clears && m_trendsSource->points <= source.points;
+        if (onlyAppended && extendRunningTotals(m_series, m_trendParts)) {
+            // The running totals went on in place, so the lines drawn of them are the same and the
+            // picture only gains points; a moving average of other lines is made afresh.
+            if (m_trends && m_trends->averageLine)
+                m_trends.reset();
+            m_trendParts.averageLine.reset();
+            m_trendParts.average.reset();
+        } else {
+            // The old lines go first: at ten million points each holds a few hundred megabytes.
+            m_trends.reset();
+            m_trendParts = freshTrendParts();
+        }
         m_trendsSource = source;
     }
     // The parts made before for these points are taken again: a choice turned off and on is a redraw.

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -299,6 +300,9 @@ private:
         std::size_t loads = 0;
         friend bool operator==(const TrendsSource&, const TrendsSource&) = default;
     };
+    // No parts yet, and the hook that keeps the kept lines from changing under a picture being drawn.
+    TrendParts freshTrendParts() const;
+    std::function<void()> m_beforeTrendChange;
     mutable std::optional<TrendsSource> m_trendsSource;
     mutable TrendParts m_trendParts;
     mutable std::shared_ptr<const TrendLines> m_trends;

@@ -19,9 +19,10 @@ struct NoLabels {
 };
 
 // A line of `ys`, one for each point of `points` (NaN: that point has none), at the points' X.
-std::unique_ptr<LineSeries> lineOver(const LineSeries& points, std::span<const double> ys)
+std::unique_ptr<LineSeries> lineOver(const LineSeries& points, std::span<const double> ys,
+                                     const std::function<void()>& beforeChange)
 {
-    auto line = std::make_unique<LineSeries>();
+    auto line = std::make_unique<LineSeries>(std::function<void()>(), beforeChange);
     const bool everyPoint = std::none_of(ys.begin(), ys.end(), [](double y) { return std::isnan(y); });
     if (points.xIsIndex() && everyPoint) {
         line->appendBulk(ys, NoLabels());
@@ -105,7 +106,7 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
         if (!kept.runningTotals) {
             std::vector<double> totals(points.count());
             RunningTotals(points.yValues(), points.loadStarts(), totals);
-            kept.runningTotals = lineOver(points, totals);
+            kept.runningTotals = lineOver(points, totals, kept.beforeChange);
         }
         lines->runningTotals = kept.runningTotals;
     }
@@ -121,7 +122,7 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
             const std::span<const DayNumber> days = points.days();
             for (std::size_t i = 0; i < averages.size(); ++i)
                 averages[i] = average->drawnAverage(days[i]);
-            kept.averageLine = lineOver(points, averages);
+            kept.averageLine = lineOver(points, averages, kept.beforeChange);
             kept.average = std::move(average);
             kept.averageDays = choice.averageDays;
         }
@@ -129,4 +130,24 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
         lines->averageLine = kept.averageLine;
     }
     return lines;
+}
+
+bool extendRunningTotals(const LineSeries& points, TrendParts& parts)
+{
+    LineSeries* const totals = parts.runningTotals.get();
+    if (totals == nullptr || !points.xIsIndex() || !totals->xIsIndex() || totals->count() > points.count())
+        return false;
+    const std::size_t from = totals->count();
+    if (from == points.count())
+        return true;
+    // The loads that start among the new points, counted from the first of them.
+    std::vector<std::size_t> starts;
+    for (const std::size_t start : points.loadStarts()) {
+        if (start >= from)
+            starts.push_back(start - from);
+    }
+    std::vector<double> added(points.count() - from);
+    RunningTotals(points.yValues().subspan(from), starts, added, from == 0 ? 0.0 : totals->y(from - 1));
+    totals->appendBulk(std::span<const double>(added), NoLabels());
+    return true;
 }

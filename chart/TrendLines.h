@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,11 +76,21 @@ inline bool canAverage(const LineSeries& points)
 // The lines made so far over one set of points, kept so that a choice turned off and on again is
 // drawn at once: the running totals, and the last moving average made with its window.
 struct TrendParts {
-    std::shared_ptr<const LineSeries> runningTotals;
+    // Called before a kept line changes (extendRunningTotals()), as LineSeries' `beforeChange`: an
+    // owner that lets another thread draw the lines waits there for it.
+    std::function<void()> beforeChange;
+    std::shared_ptr<LineSeries> runningTotals;
     int averageDays = 0;
     std::shared_ptr<const LineSeries> averageLine;
     std::shared_ptr<const MovingAverage> average;
 };
+
+// Where `points` have only gained points since `parts` were made over them (a followed file's new
+// lines, another load), appends the running totals of the new points to the kept ones, going on
+// from the last or afresh where a load starts: the new points cost their own additions, not the
+// whole line again. False, changing nothing, where there are no running totals to go on from or
+// they cannot go on (more of them than points, or X that is not the index).
+bool extendRunningTotals(const LineSeries& points, TrendParts& parts);
 
 // The lines of `choice` over `points`, whose lines without a figure (LineSeries::daysWithoutFigure())
 // count in the average's windows. Null where nothing is chosen. Where `parts` are given, they must
