@@ -1,6 +1,7 @@
 #include "app/BatchModes.h"
 
 #include "app/RegionalDecimal.h"
+#include "logic/Goal.h"
 #include "logic/PeriodTable.h"
 #include "logic/NumberFormat.h"
 #include "logic/StatisticsLoad.h"
@@ -173,16 +174,28 @@ int RunSummary(const CommandLine& command)
     TakeTheUsersLocale();
     try {
         const char decimalSeparator = RegionalDecimalSeparator();
-        SummaryLines texts;
+        std::optional<double> goal;
+        if (command.goal) {
+            // The command line took it with either separator; where the regional one is a full
+            // stop, a comma is none.
+            goal = ReadGoal(*command.goal, decimalSeparator);
+            if (!goal)
+                return ReportUsageError(NoGoalMessage(*command.goal));
+        }
+        LoadOutcome outcome;
         try {
             const std::optional<DayRange> days = command.daysLimited ? std::optional(command.days) : std::nullopt;
-            texts = SummariseStatisticsFile(command.file, decimalSeparator, days).texts;
+            outcome = SummariseStatisticsFile(command.file, decimalSeparator, days, goal);
         } catch (const std::bad_alloc&) {
             ThrowNotEnoughMemory(StatisticsFileText(command.file));
         }
+        const SummaryLines& texts = outcome.texts;
         std::string out;
         for (const std::string* text : {&texts.average, &texts.total, &texts.days})
             out += Windows1251ToUtf8(*text) + '\n';
+        // The days that reached the goal, of the days as the summary counts them, after the three lines.
+        if (goal)
+            out += "Не ниже цели: " + GoalShareText(outcome.atOrAboveGoal, static_cast<std::size_t>(outcome.summary.Days)) + '\n';
         std::fwrite(out.data(), 1, out.size(), stdout);
         if (std::fflush(stdout) != 0)
             throw std::runtime_error(std::string(SummaryOutputFailure) + ". " + std::strerror(errno));

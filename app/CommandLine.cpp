@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "logic/Goal.h"
 #include "logic/MovingAverage.h"
 
 #include <algorithm>
@@ -80,6 +81,15 @@ std::string NoDayMessage(std::string_view option, const std::string& text)
     return std::string(option) + " takes a day as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999, not \"" + text + "\"";
 }
 
+}  // namespace
+
+std::string NoGoalMessage(const std::string& text)
+{
+    return "--goal takes a number, as 150 or 127.5, not \"" + text + "\"";
+}
+
+namespace {
+
 struct Options {
     bool summary = false;
     bool help = false;
@@ -96,6 +106,7 @@ struct Options {
     bool csv = false;
     std::optional<std::string> view;
     bool noLegend = false;
+    std::optional<std::string> goal;
     std::optional<std::string> average;
     bool runningTotal = false;
     std::vector<std::string> files;
@@ -109,7 +120,7 @@ struct OptionEntry {
     std::optional<std::string> Options::*value = nullptr;
     std::string_view valueNeeded = {};
 };
-constexpr std::array<OptionEntry, 17> OptionEntries = {{
+constexpr std::array<OptionEntry, 18> OptionEntries = {{
     {"summary", &Options::summary, nullptr},
     {"totals", nullptr, &Options::totals, "week, month, quarter, year or weekday"},
     {"csv", &Options::csv, nullptr},
@@ -125,6 +136,7 @@ constexpr std::array<OptionEntry, 17> OptionEntries = {{
     {"x-labels", nullptr, &Options::xLabels, "texts or dates"},
     {"no-legend", &Options::noLegend, nullptr},
     {"view", nullptr, &Options::view, "day, week, month, quarter, year or weekday"},
+    {"goal", nullptr, &Options::goal, "a number"},
     {"average", nullptr, &Options::average, "7, 30 or 365"},
     {"running-total", &Options::runningTotal, nullptr},
 }};
@@ -292,6 +304,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     command.legend = !options.noLegend;
     if (std::string problem = ReadTrendOptions(options, exporting, command); !problem.empty())
         return wrong(problem);
+    if (options.goal && !options.summary)
+        return wrong("--goal is for --summary only");
+    // Either separator is a decimal one where the regional one is a comma, the wider reading: the
+    // regional one is known where the goal is used.
+    if (options.goal && !ReadGoal(*options.goal, ','))
+        return wrong(NoGoalMessage(*options.goal));
+    command.goal = options.goal;
     if ((options.from || options.to) && !options.summary && !options.totals)
         return wrong("--from and --to are for --summary and --totals only");
     for (const auto& [option, text, end] : {std::tuple{"--from", &options.from, &command.days.from},
@@ -355,6 +374,8 @@ std::string CommandLineHelp(const std::string& programName)
            "  --from <DAY>, --to <DAY>  With --summary or --totals: only the lines whose day is in that range,\n"
            "                            both ends included, as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999;\n"
            "                            a line's day is the date before and just after its $.\n"
+           "  --goal <VALUE>            With --summary: a fourth line, how many days reached a daily goal of\n"
+           "                            VALUE, a number with the regional decimal separator or a full stop.\n"
            "  --export <OUT>            Draw the chart of FILE as the window shows it, write it to OUT and exit.\n"
            "                            OUT's extension picks the format: .png, .svg or .pdf; - is standard output.\n"
            "  --export-png <OUT.png>    The same, for PNG only.\n"

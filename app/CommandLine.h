@@ -36,6 +36,11 @@ struct CommandLine {
     // --summary or --totals of the lines whose day is in `days` only, where daysLimited.
     DayRange days;
     bool daysLimited = false;
+    // --goal VALUE: a daily goal, as given; --summary adds a line of the days that reached it. Its
+    // number is read with the regional decimal separator where it is used (GoalOf()), which a
+    // command line read from its arguments alone does not know; a text that is no number with
+    // either separator is refused here.
+    std::optional<std::string> goal;
     // The window follows `file` as a writer adds to it (--follow).
     bool follow = false;
     // Set when the command line makes no sense: the one line to show, and nothing else is valid.
@@ -46,6 +51,9 @@ struct CommandLine {
 // after its option or joined with "=", and "--" ends the options. An option's name where a value is
 // due is that value missing, never taken for it.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The message for a --goal whose text is no number.
+std::string NoGoalMessage(const std::string& text);
 
 // The text of --help, for the program named `programName`.
 std::string CommandLineHelp(const std::string& programName);

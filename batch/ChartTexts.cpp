@@ -59,6 +59,21 @@ QString PointReadoutText(const LineSeries& series, std::size_t index, const QLoc
     return QStringLiteral("Точка %1: %2").arg(index + 1).arg(shownLabel(series, index));
 }
 
+QString PartialPeriodText(const PeriodTotals& totals, std::size_t index)
+{
+    const PeriodTotal& period = totals.periods[index];
+    if (totals.kind == PeriodKind::Weekday || !totals.isPartial(period))
+        return {};
+    const DayRange covered = totals.coveredDays(period);
+    const int calendarDays = CalendarDaysOf(period.period);
+    // «из 31 дня», «из 30 дней»: after «из» the genitive, singular only after a one.
+    return QStringLiteral("%1 (%2 из %3 %4)")
+        .arg(PartialPeriodWords(totals.kind))
+        .arg(covered.to - covered.from + 1)
+        .arg(calendarDays)
+        .arg(pluralForm(static_cast<std::uint64_t>(calendarDays), u"дня", u"дней", u"дней"));
+}
+
 QString PeriodReadoutText(const PeriodTotals& totals, std::size_t index, char decimalSeparator, const QLocale& dates)
 {
     const PeriodTotal& period = totals.periods[index];
@@ -81,16 +96,8 @@ QString PeriodReadoutText(const PeriodTotals& totals, std::size_t index, char de
         text += QStringLiteral("; %1 % (%2: %3 $)")
                     .arg(percent, periodLabel(previous->period, dates), General(previous->total, decimalSeparator));
     }
-    if (totals.isPartial(period)) {
-        const DayRange covered = totals.coveredDays(period);
-        const int calendarDays = CalendarDaysOf(period.period);
-        // «из 31 дня», «из 30 дней»: after «из» the genitive, singular only after a one.
-        text += QStringLiteral("; %1 (%2 из %3 %4)")
-                    .arg(PartialPeriodWords(totals.kind))
-                    .arg(covered.to - covered.from + 1)
-                    .arg(calendarDays)
-                    .arg(pluralForm(static_cast<std::uint64_t>(calendarDays), u"дня", u"дней", u"дней"));
-    }
+    if (const QString partial = PartialPeriodText(totals, index); !partial.isEmpty())
+        text += QStringLiteral("; ") + partial;
     return text;
 }
 

@@ -27,6 +27,9 @@ QString PointReadoutText(const LineSeries& series, std::size_t index, const QLoc
 // the points cover only in part «; неполный месяц (12 из 31 дня)». A weekday's bar: «Пн: в среднем
 // 127,3 $ за 52 дня». The periods are named as the chart's labels name them in `dates`.
 QString PeriodReadoutText(const PeriodTotals& totals, std::size_t index, char decimalSeparator, const QLocale& dates);
+// What the readout adds for a period that the points cover only in part: «неполный месяц (12 из 31
+// дня)»; empty for a whole period and for a weekday.
+QString PartialPeriodText(const PeriodTotals& totals, std::size_t index);
 
 // The statistics of a stretch as the chart's box and the clipboard give them, one line each: the
 // first and the last day (point numbers where either has none), the number of points, the total and

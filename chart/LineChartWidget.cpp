@@ -14,7 +14,10 @@
 
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
-    , m_series([this] { m_throttle.pointsChanged(m_screen.lastDrawMs()); }, [this] { m_screen.waitForDrawing(); })
+    , m_series([this] { m_throttle.pointsChanged(m_screen.lastDrawMs()); }, [this] {
+        m_screen.waitForDrawing();
+        noteContentChange();
+    })
     , m_screen(*this)
     , m_throttle(*this)
 {
@@ -24,6 +27,9 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     connect(&m_screen, &ScreenPicture::drawn, this, &LineChartWidget::pictureDrawn);
+    m_contentNotice.setSingleShot(true);
+    m_contentNotice.setInterval(0);
+    connect(&m_contentNotice, &QTimer::timeout, this, &LineChartWidget::contentChanged);
     m_menu = std::make_unique<ChartMenu>(*this);
     m_input = std::make_unique<ChartInputParts>(*this);
     // The picture for the screen is drawn off this thread from the kept trend lines too.
@@ -53,6 +59,7 @@ void LineChartWidget::resetToFresh()
     m_screen.clear();
     m_menu->showOptions();
     m_menu->showHistory();
+    noteContentChange();
     update();
 }
 
@@ -61,7 +68,7 @@ std::shared_ptr<const PeriodBars> LineChartWidget::periodBars() const
     const std::optional<PeriodKind> kind = view();
     if (!kind)
         return nullptr;
-    BarsSource source{*kind, m_series.count(), m_series.clearCount(), m_state.dateLocale};
+    BarsSource source{*kind, m_series.count(), m_series.daysWithoutFigure().size(), m_series.clearCount(), m_state.dateLocale};
     if (m_barsSource != source) {
         m_bars = makePeriodBars(m_series, *kind, daysWithoutFigureOf(m_series), m_state.dateLocale);
         m_barsSource = std::move(source);
@@ -280,9 +287,17 @@ void LineChartWidget::goForward()
         showView(*view);
 }
 
+void LineChartWidget::noteContentChange()
+{
+    if (!m_contentNotice.isActive())
+        m_contentNotice.start();
+}
+
 void LineChartWidget::showView(const Viewport& view)
 {
     const bool otherView = view.periods() != m_state.viewport.periods();
+    if (otherView)
+        noteContentChange();
     m_state.viewport = view;
     viewChanged();
     if (otherView)
@@ -302,6 +317,7 @@ void LineChartWidget::viewChanged()
 void LineChartWidget::setNumberSeparators(QChar decimal, QChar group)
 {
     m_state.separators = {decimal, group};
+    noteContentChange();
     update();
 }
 
@@ -322,6 +338,7 @@ void LineChartWidget::setDateLocale(const QLocale& locale)
 {
     m_state.dateLocale = locale;
     m_state.dateTexts = DateTextsOf(locale);
+    noteContentChange();
     update();
 }
 

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstddef>
@@ -233,6 +234,11 @@ signals:
     // A picture drawn off the window's thread has been taken for the screen, and none is being
     // drawn now.
     void pictureDrawn();
+    // What the chart shows may have changed: its points, its view, or the separators and the
+    // locale it writes with, so that periodBars() may give other bars. Emitted once the event
+    // loop next runs after one or many changes, so that points appended one by one cost a
+    // listener one call a turn of the loop, not one a point.
+    void contentChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -265,6 +271,9 @@ private:
     struct BarsSource {
         PeriodKind kind = PeriodKind::Month;
         std::size_t points = 0;
+        // The lines without a figure are kept beside the points once a load has handed them all
+        // over: they change the periods' days without a point more.
+        std::size_t linesWithoutFigure = 0;
         std::uint64_t clears = 0;
         QLocale locale;
         friend bool operator==(const BarsSource&, const BarsSource&) = default;
@@ -278,6 +287,9 @@ private:
     // render() or grab() into a picture, which must show the chart as it is at once.
     bool paintsToScreen() const;
     void drawFocusFrame(QPainter& painter, const ChartLayout& layout);
+    // Called before every change of the points, the view or the texts' settings: contentChanged()
+    // follows once the event loop runs.
+    void noteContentChange();
     void showSaveEntryIfConnected();
 
     LineSeries m_series;
@@ -308,4 +320,5 @@ private:
     mutable std::shared_ptr<const TrendLines> m_trends;
     std::unique_ptr<ChartMenu> m_menu;
     std::unique_ptr<ChartInputParts> m_input;
+    QTimer m_contentNotice;
 };

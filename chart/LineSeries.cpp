@@ -283,6 +283,8 @@ std::size_t LineSeries::firstPointAtOrBeyond(const ScaleMap& bottomMap, std::siz
 
 QString LineSeries::label(std::size_t index) const
 {
+    if (m_labelSource)
+        return m_labelSource(index);
     const Points& kept = points();
     const std::size_t blockFirst = index & ~(LabelBlockSize - 1);
     const std::size_t start = index == blockFirst ? 0 : (kept.labelEnd[index - 1] & ~WideLabelBit);

@@ -121,6 +121,11 @@ public:
     double y(std::size_t index) const { return points().y[index]; }
     std::span<const double> yValues() const { return {points().y.data(), points().y.size()}; }
     QString label(std::size_t index) const;
+    // Where the points' labels come from when they are not kept as texts: a series made from
+    // something that names its points itself (the bars of a period view, named by their periods)
+    // appends them without labels and gives the function here, which is called only for the labels
+    // drawn or read out. It must be safe to call from any thread that reads the series.
+    void setLabelSource(std::function<QString(std::size_t index)> source) { m_labelSource = std::move(source); }
     // The point's day, if it has one.
     std::optional<DayNumber> day(std::size_t index) const
     {
@@ -201,6 +206,7 @@ private:
     void askForRepaint();
 
     std::function<void()> m_repaint;
+    std::function<QString(std::size_t)> m_labelSource;
     bool m_repaintRequested = false;
     ChangeGuarded<Points> m_points;
 };

@@ -1,5 +1,7 @@
 #include "chart/PeriodBars.h"
 
+#include "logic/Goal.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -24,12 +26,14 @@ QString viewName(std::optional<PeriodKind> view)
 
 QStringView pluralForm(std::uint64_t count, QStringView one, QStringView few, QStringView many)
 {
-    const std::uint64_t lastTwo = count % 100;
-    const std::uint64_t last = count % 10;
-    if (last == 1 && lastTwo != 11)
+    switch (RussianPluralOf(count)) {
+    case RussianPlural::One:
         return one;
-    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+    case RussianPlural::Few:
         return few;
+    case RussianPlural::Many:
+        break;
+    }
     return many;
 }
 
@@ -118,7 +122,13 @@ std::shared_ptr<const PeriodBars> makePeriodBars(const LineSeries& points, Perio
     bars->totals = TotalsByPeriod(points.yValues(), days, kind, daysWithoutFigure);
     const std::vector<PeriodTotal>& periods = bars->totals.periods;
     for (std::size_t i = 0; i < periods.size(); ++i)
-        bars->series.append(static_cast<double>(i), PeriodBars::heightOf(kind, periods[i]), periodLabel(periods[i].period, locale));
+        bars->series.append(static_cast<double>(i), PeriodBars::heightOf(kind, periods[i]), QStringView());
+    // A view can have hundreds of thousands of periods, of which the axis shows a few dozen: a
+    // bar's label is written when it is drawn. The bars never change once made, and live as long
+    // as their series.
+    bars->series.setLabelSource([periods = bars->totals.periods.data(), locale](std::size_t index) {
+        return periodLabel(periods[index].period, locale);
+    });
     bars->legend << QStringLiteral("%1: %2").arg(viewName(kind)).arg(periods.size());
     if (bars->totals.linesWithoutDay > 0)
         bars->legend << QStringLiteral("без даты: ") + countWithNoun(bars->totals.linesWithoutDay, u"строка", u"строки", u"строк");

@@ -22,8 +22,7 @@
 // The menu's and the legend's name of a view: «По дням» for the line, «По месяцам» and so on.
 QString viewName(std::optional<PeriodKind> view);
 
-// The Russian noun after a count, by the usual rule: `one` after 1, 21, 101 (not 11), `few` after
-// 2 to 4, 22 to 24 (not 12 to 14), `many` after everything else.
+// The Russian noun after a count, by the logic's rule (RussianPluralOf()).
 QStringView pluralForm(std::uint64_t count, QStringView one, QStringView few, QStringView many);
 // The count and its noun: «1 строка», «3 строки», «11 строк».
 QString countWithNoun(std::uint64_t count, QStringView one, QStringView few, QStringView many);

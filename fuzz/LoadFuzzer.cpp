@@ -182,7 +182,7 @@ void CheckSummaryAlone(const std::string& file, const LoadResult& load, char dec
     std::optional<SummaryLines> texts;
     std::string error;
     try {
-        texts = SummariseStatisticsFile(file, decimalSeparator, std::nullopt, windowBytes, chunkBytes).texts;
+        texts = SummariseStatisticsFile(file, decimalSeparator, std::nullopt, std::nullopt, windowBytes, chunkBytes).texts;
     } catch (const StatisticsError& e) {
         error = e.what();
     }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -179,12 +181,14 @@ const PeriodTotal* PeriodTotals::previousOf(std::size_t index) const
 namespace {
 
 // The sums of one period while the lines are passed over.
+// The lowest and highest figure start beyond every figure, which is finite, so that the first one
+// replaces both without a test of its own.
 struct Sums {
     std::size_t days = 0;
     std::size_t figures = 0;
     double total = 0;
-    double lowest = 0;
-    double highest = 0;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -std::numeric_limits<double>::infinity();
     DayNumber lowestDay = NoDay;
     DayNumber highestDay = NoDay;
 };
@@ -226,19 +230,27 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
     PeriodFinder finder(kind);
     std::int32_t lowestKey = std::numeric_limits<std::int32_t>::max();
     std::int32_t highestKey = std::numeric_limits<std::int32_t>::min();
-    DayNumber firstDay = std::numeric_limits<DayNumber>::max();
-    DayNumber lastDay = std::numeric_limits<DayNumber>::min();
-    const auto look = [&](DayNumber day) {
-        if (day == NoDay)
-            return;
-        firstDay = std::min(firstDay, day);
-        lastDay = std::max(lastDay, day);
-    };
-    for (const DayNumber day : days)
-        look(day);
-    for (const DayNumber day : moreDaysWithoutFigure)
-        look(day);
-    if (firstDay > lastDay) {
+    // The first and last day, without a branch, so that the compiler looks at many days an
+    // instruction. NoDay lies below every day, so it never raises the last day; for the first, the
+    // days are shifted as unsigned numbers so that NoDay becomes the highest of all.
+    constexpr std::uint32_t Shift = static_cast<std::uint32_t>(NoDay) + 1;
+    std::uint32_t shiftedFirst = std::numeric_limits<std::uint32_t>::max();
+    DayNumber lastDay = NoDay;
+    for (const std::span<const DayNumber> some : {days, moreDaysWithoutFigure}) {
+        // In locals: a store through a reference might change the days, as far as the compiler
+        // knows, and would keep it from that.
+        std::uint32_t first = shiftedFirst;
+        DayNumber last = lastDay;
+        for (const DayNumber day : some) {
+            const std::uint32_t shifted = static_cast<std::uint32_t>(day) - Shift;
+            first = shifted < first ? shifted : first;
+            last = day > last ? day : last;
+        }
+        shiftedFirst = first;
+        lastDay = last;
+    }
+    const DayNumber firstDay = static_cast<DayNumber>(shiftedFirst + Shift);
+    if (lastDay == NoDay) {
         result.linesWithoutDay = days.size() + moreDaysWithoutFigure.size();
         return result;
     }
@@ -270,25 +282,25 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
                 ++end;
         }
         period.days += end - i;
-        double total = period.total;
-        std::size_t counted = period.figures;
+        // The period's sums stay in registers for the run: the stores of one line are not loaded
+        // again by the next.
+        Sums run = period;
         for (; i < end; ++i) {
             const double figure = figures[i];
             if (std::isnan(figure))
                 continue;
-            total = AddFigureQuickly(total, figure);
-            if (counted == 0 || figure < period.lowest) {
-                period.lowest = figure;
-                period.lowestDay = days[i];
+            run.total = AddFigureQuickly(run.total, figure);
+            if (figure < run.lowest) {
+                run.lowest = figure;
+                run.lowestDay = days[i];
             }
-            if (counted == 0 || figure > period.highest) {
-                period.highest = figure;
-                period.highestDay = days[i];
+            if (figure > run.highest) {
+                run.highest = figure;
+                run.highestDay = days[i];
             }
-            ++counted;
+            ++run.figures;
         }
-        period.total = total;
-        period.figures = counted;
+        period = run;
     }
     for (const DayNumber day : moreDaysWithoutFigure) {
         if (day == NoDay)
@@ -297,6 +309,8 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
             ++sums[static_cast<std::size_t>(finder.keyOf(day) - lowestKey)].days;
     }
 
+    result.periods.reserve(static_cast<std::size_t>(
+        std::count_if(sums.begin(), sums.end(), [](const Sums& period) { return period.days > 0; })));
     for (std::size_t i = 0; i < sums.size(); ++i) {
         const Sums& period = sums[i];
         if (period.days == 0)
@@ -321,7 +335,9 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
 std::optional<double> ChangeInPercent(const PeriodTotals& totals, std::size_t index)
 {
     const PeriodTotal* before = totals.previousOf(index);
-    if (before == nullptr || before->total == 0)
+    // A period the lines cover only in part earned for fewer days than a whole one could: a change
+    // between the two would say more about where the file starts or ends than about the earnings.
+    if (before == nullptr || before->total == 0 || totals.isPartial(totals.periods[index]) || totals.isPartial(*before))
         return std::nullopt;
     return (totals.periods[index].total - before->total) / std::abs(before->total) * 100;
 }

@@ -92,5 +92,6 @@ PeriodTotals TotalsByPeriod(std::span<const double> figures, std::span<const Day
 // The change of the total of `totals.periods[index]` to that of the period before it of the same
 // kind, in per cent of the earlier total's size (so a loss that shrinks is a rise): what the period
 // views, the table and --totals write beside a period. Nothing where that period has no line or a
-// total of 0, or the periods are weekdays.
+// total of 0, where either period is covered by the lines only in part (the first and the last may
+// be), or the periods are weekdays.
 std::optional<double> ChangeInPercent(const PeriodTotals& totals, std::size_t index);

@@ -385,6 +385,7 @@ struct SummaryPiece {
     std::size_t lastLineStart = 0;
     bool endedAtNul = false;
     std::size_t lines = 0;
+    std::size_t atOrAboveGoal = 0;
     double total = 0;
     HugePageArray<double> figures;
     std::exception_ptr failure;
@@ -392,7 +393,7 @@ struct SummaryPiece {
 
 template<typename KeepLine>
 void SummarisePiece(const StatisticsFile::Version& version, SummaryPiece& piece, bool first, std::size_t windowBytes,
-                    char decimalSeparator, const KeepLine& keep)
+                    char decimalSeparator, std::optional<double> goal, const KeepLine& keep)
 {
     constexpr std::size_t Batch = 512;
     double batch[Batch];
@@ -413,6 +414,8 @@ void SummarisePiece(const StatisticsFile::Version& version, SummaryPiece& piece,
         ++piece.lines;
         if (std::isnan(reduced.figure))
             return;
+        if (goal && reduced.figure >= *goal)
+            ++piece.atOrAboveGoal;
         batch[batched++] = reduced.figure;
         if (batched == Batch)
             flush();
@@ -441,7 +444,8 @@ void SummarisePiece(const StatisticsFile::Version& version, SummaryPiece& piece,
 // The pieces of a file summarised in windows, where one reading of it took them.
 template<typename KeepLine>
 std::vector<SummaryPiece> SummarisePieces(const StatisticsFile::Version& version, char decimalSeparator,
-                                          std::size_t windowBytes, std::size_t chunkBytes, const KeepLine& keep)
+                                          std::optional<double> goal, std::size_t windowBytes, std::size_t chunkBytes,
+                                          const KeepLine& keep)
 {
     const std::vector<Chunk> chunks = ChunksOf(version.size(), chunkBytes);
     std::vector<SummaryPiece> pieces(chunks.size());
@@ -450,40 +454,43 @@ std::vector<SummaryPiece> SummarisePieces(const StatisticsFile::Version& version
         pieces[i].lastLineStart = i + 1 < chunks.size() ? chunks[i + 1].readFrom : version.size();
     }
     ForEachChunk(pieces, [&](SummaryPiece& piece) {
-        SummarisePiece(version, piece, &piece == &pieces.front(), windowBytes, decimalSeparator, keep);
+        SummarisePiece(version, piece, &piece == &pieces.front(), windowBytes, decimalSeparator, goal, keep);
     });
     return pieces;
 }
 
 template<typename KeepLine>
-LoadOutcome SummariseKeptLines(const StatisticsFile& file, char decimalSeparator, std::size_t windowBytes,
-                               std::size_t chunkBytes, const KeepLine& keep)
+LoadOutcome SummariseKeptLines(const StatisticsFile& file, char decimalSeparator, std::optional<double> goal,
+                               std::size_t windowBytes, std::size_t chunkBytes, const KeepLine& keep)
 {
     const std::vector<SummaryPiece> pieces = file.read([&](const StatisticsFile::Version& version) {
-        return SummarisePieces(version, decimalSeparator, windowBytes, chunkBytes, keep);
+        return SummarisePieces(version, decimalSeparator, goal, windowBytes, chunkBytes, keep);
     });
     double total = pieces.front().total;
     std::size_t lines = pieces.front().lines;
+    std::size_t atOrAboveGoal = pieces.front().atOrAboveGoal;
     for (std::size_t i = 1; i < pieces.size() && !pieces[i - 1].endedAtNul; ++i) {
         total = AddFigures(total, std::span<const double>(pieces[i].figures.data(), pieces[i].figures.size()));
         lines += pieces[i].lines;
+        atOrAboveGoal += pieces[i].atOrAboveGoal;
     }
     const EarningsSummary summary = Summarise(total, lines);
-    return {summary, SummaryTexts(summary, decimalSeparator)};
+    return {summary, SummaryTexts(summary, decimalSeparator), atOrAboveGoal};
 }
 
 }  // namespace
 
 LoadOutcome SummariseStatisticsFile(const std::filesystem::path& path, char decimalSeparator,
-                                    std::optional<DayRange> days, std::size_t windowBytes, std::size_t chunkBytes)
+                                    std::optional<DayRange> days, std::optional<double> goal, std::size_t windowBytes,
+                                    std::size_t chunkBytes)
 {
-    return SummariseStatisticsFile(StatisticsFile(path), decimalSeparator, days, windowBytes, chunkBytes);
+    return SummariseStatisticsFile(StatisticsFile(path), decimalSeparator, days, goal, windowBytes, chunkBytes);
 }
 
 LoadOutcome SummariseStatisticsFile(const StatisticsFile& file, char decimalSeparator, std::optional<DayRange> days,
-                                    std::size_t windowBytes, std::size_t chunkBytes)
+                                    std::optional<double> goal, std::size_t windowBytes, std::size_t chunkBytes)
 {
     if (days)
-        return SummariseKeptLines(file, decimalSeparator, windowBytes, chunkBytes, LinesWithin{*days});
-    return SummariseKeptLines(file, decimalSeparator, windowBytes, chunkBytes, EveryLine{});
+        return SummariseKeptLines(file, decimalSeparator, goal, windowBytes, chunkBytes, LinesWithin{*days});
+    return SummariseKeptLines(file, decimalSeparator, goal, windowBytes, chunkBytes, EveryLine{});
 }

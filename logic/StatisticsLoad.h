@@ -63,6 +63,8 @@ ReducedFile ReduceText(HugePageBuffer text, std::size_t size, char decimalSepara
 struct LoadOutcome {
     EarningsSummary summary;
     SummaryLines texts;
+    // Of the summary's lines, those whose figure is at or above the goal it was asked about.
+    std::size_t atOrAboveGoal = 0;
 };
 // The load's closing step, for the reduced `lines` and their `figures`: the running total of the
 // figures, added in the lines' order from 0 by AddFigure(), then the summary over the lines and its
@@ -73,13 +75,14 @@ LoadOutcome FinishLoad(const WorkingLines& lines, std::span<const double> figure
 // `days`, for LoadReducedFileWithin()), for a caller that shows only the summary: the file is read
 // in windows of `windowBytes` into one buffer a thread, and its lines are not kept. A large file is
 // cut into chunks as LoadReducedFile() cuts it, each summarised on a thread of its own. The same
-// errors, the same reading of one version of a file that a writer changes meanwhile.
+// errors, the same reading of one version of a file that a writer changes meanwhile. With a `goal`,
+// the lines whose figure is at or above it are counted too.
 LoadOutcome SummariseStatisticsFile(const std::filesystem::path& file, char decimalSeparator,
-                                    std::optional<DayRange> days = std::nullopt,
+                                    std::optional<DayRange> days = std::nullopt, std::optional<double> goal = std::nullopt,
                                     std::size_t windowBytes = SummaryWindowBytes, std::size_t chunkBytes = 0);
 
 // The same for a file opened already: one version of it as it stands now.
 LoadOutcome SummariseStatisticsFile(const StatisticsFile& file, char decimalSeparator,
-                                    std::optional<DayRange> days = std::nullopt,
+                                    std::optional<DayRange> days = std::nullopt, std::optional<double> goal = std::nullopt,
                                     std::size_t windowBytes = SummaryWindowBytes, std::size_t chunkBytes = 0);
 

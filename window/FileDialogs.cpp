@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <span>
+
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
 {
     QFileDialog dialog(parent);
@@ -23,28 +25,27 @@ std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath)
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<SaveDialogAnswer> ShowSaveDialog(QWidget* parent, const SaveDialogStart& start)
+namespace {
+
+// A name filter of the save dialog and the picture's format it stands for.
+struct SaveFilter {
+    QString text;
+    PictureFormat format;
+};
+
+std::optional<SaveDialogAnswer> ShowSaveDialogWith(QWidget* parent, const SaveDialogStart& start, const QString& title,
+                                                   std::span<const SaveFilter> filters, std::optional<PictureFormat> suggestedFormat)
 {
-    struct Filter {
-        QString text;
-        PictureFormat format;
-    };
-    const Filter filters[] = {
-        {QStringLiteral("Изображение PNG (*.png)"), PictureFormat::Png},
-        {QStringLiteral("Рисунок SVG (*.svg)"), PictureFormat::Svg},
-        {QStringLiteral("Документ PDF (*.pdf)"), PictureFormat::Pdf},
-    };
-    QFileDialog dialog(parent, QStringLiteral("Сохранить изображение"));
+    QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The program asks about replacing once it knows the name it will write and that it may.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList names;
-    for (const Filter& filter : filters)
+    for (const SaveFilter& filter : filters)
         names << filter.text;
     dialog.setNameFilters(names);
-    const std::optional<PictureFormat> suggestedFormat = PictureFormatOfFileName(start.name.toStdString());
-    for (const Filter& filter : filters) {
+    for (const SaveFilter& filter : filters) {
         if (filter.format == suggestedFormat)
             dialog.selectNameFilter(filter.text);
     }
@@ -57,16 +58,35 @@ std::optional<SaveDialogAnswer> ShowSaveDialog(QWidget* parent, const SaveDialog
         return std::nullopt;
     SaveDialogAnswer answer{dialog.selectedFiles().constFirst()};
     answer.folder = dialog.directory().absolutePath();
-    for (const Filter& filter : filters) {
+    for (const SaveFilter& filter : filters) {
         if (filter.text == dialog.selectedNameFilter())
             answer.type = filter.format;
     }
     return answer;
 }
 
-bool AskToReplace(QWidget* parent, const QString& path)
+}  // namespace
+
+std::optional<SaveDialogAnswer> ShowSaveDialog(QWidget* parent, const SaveDialogStart& start)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Сохранить изображение"),
+    const SaveFilter filters[] = {
+        {QStringLiteral("Изображение PNG (*.png)"), PictureFormat::Png},
+        {QStringLiteral("Рисунок SVG (*.svg)"), PictureFormat::Svg},
+        {QStringLiteral("Документ PDF (*.pdf)"), PictureFormat::Pdf},
+    };
+    return ShowSaveDialogWith(parent, start, QStringLiteral("Сохранить изображение"), filters,
+                              PictureFormatOfFileName(start.name.toStdString()));
+}
+
+std::optional<SaveDialogAnswer> ShowCsvSaveDialog(QWidget* parent, const SaveDialogStart& start)
+{
+    const SaveFilter filters[] = {{QStringLiteral("Таблица CSV (*.csv)"), PictureFormat::Png}};
+    return ShowSaveDialogWith(parent, start, QStringLiteral("Сохранить таблицу итогов"), filters, std::nullopt);
+}
+
+bool AskToReplace(QWidget* parent, const QString& path, const QString& title)
+{
+    QMessageBox box(QMessageBox::Warning, title,
                     QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(QFileInfo(path).fileName()),
                     QMessageBox::Yes | QMessageBox::No, parent);
     // The name is the user's, shown as it is, never as markup.

@@ -37,7 +37,10 @@ using ReplaceQuestion = std::function<bool(QWidget* parent, const QString& path)
 // The desktop's own dialogs, which the window uses unless a test gives its own.
 std::optional<QString> ShowOpenDialog(QWidget* parent, const QString& lastPath);
 std::optional<SaveDialogAnswer> ShowSaveDialog(QWidget* parent, const SaveDialogStart& start);
-bool AskToReplace(QWidget* parent, const QString& path);
+// The save dialog of the table of totals: CSV files only; the answer's type says nothing.
+std::optional<SaveDialogAnswer> ShowCsvSaveDialog(QWidget* parent, const SaveDialogStart& start);
+// `title` is the dialog's caption, what is being done.
+bool AskToReplace(QWidget* parent, const QString& path, const QString& title = QStringLiteral("Сохранить изображение"));
 
 // The save dialog's start after a name it refused, such that the text in its name box still means
 // the place the user meant: the folder it was in with the text typed there, or, where the answer

@@ -2,6 +2,7 @@
 
 #include "output/OutputFile.h"
 #include "window/FileDialogs.h"
+#include "window/ProtectedSave.h"
 
 #include <QString>
 
@@ -36,7 +37,7 @@ public:
 
 private:
     SaveDialogStart firstStart() const;
-    std::vector<FileIdentity> protectedFiles() const;
+    ProtectedSave savesHere() const;
     // Writes the picture under `path`; false when the dialog is to be offered again.
     bool saveAs(const QString& path, PictureFormat format, const std::vector<FileIdentity>& protectedFiles);
 
@@ -45,10 +46,7 @@ private:
     ErrorReport m_report;
     SaveDialog m_saveDialog;
     ReplaceQuestion m_replaceQuestion;
-    QString m_statisticsPath;
-    // The statistics file as it was when loaded, and the name it was loaded by.
-    std::filesystem::path m_statisticsFile;
-    std::optional<FileIdentity> m_statisticsIdentity;
+    LoadedStatisticsFile m_statistics;
     QString m_saveFolder;
     QString m_saveSuffix = QStringLiteral("png");
 };

@@ -71,7 +71,7 @@ QString UnsupportedPictureNameText(const QString& path)
         .arg(QFileInfo(path).fileName());
 }
 
-QString SaveRefusalText(const QString& path, const OutputError& refusal)
+QString SaveRefusalText(const QString& path, const OutputError& refusal, const QString& what)
 {
     QString reason;
     switch (refusal.reason()) {
@@ -88,10 +88,10 @@ QString SaveRefusalText(const QString& path, const OutputError& refusal)
         reason = SystemReasonText(refusal.systemError());
         break;
     }
-    return QStringLiteral("Не удалось сохранить изображение «%1»: %2").arg(path, reason);
+    return QStringLiteral("Не удалось сохранить %1 «%2»: %3").arg(what, path, reason);
 }
 
-QString SaveOutOfMemoryText(const QString& path)
+QString SaveOutOfMemoryText(const QString& path, const QString& what)
 {
-    return QStringLiteral("Не удалось сохранить изображение «%1»: не хватает памяти").arg(path);
+    return QStringLiteral("Не удалось сохранить %1 «%2»: не хватает памяти").arg(what, path);
 }

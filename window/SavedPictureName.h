@@ -21,7 +21,8 @@ SavedPictureName NameForSavedPicture(const QString& typed, PictureFormat typeCho
 QString ExtensionOf(PictureFormat format);
 
 // The window's Russian texts for a save that cannot be done, each a whole sentence for the error
-// report, naming the file as the user typed it.
+// report, naming the file as the user typed it; `what` is what was to be saved, after «сохранить»
+// («изображение», «таблицу»).
 QString UnsupportedPictureNameText(const QString& path);
-QString SaveRefusalText(const QString& path, const OutputError& refusal);
-QString SaveOutOfMemoryText(const QString& path);
+QString SaveRefusalText(const QString& path, const OutputError& refusal, const QString& what = QStringLiteral("изображение"));
+QString SaveOutOfMemoryText(const QString& path, const QString& what = QStringLiteral("изображение"));

@@ -6,6 +6,7 @@
 #include "logic/StatisticsLoad.h"
 #include "logic/SwallowFailures.h"
 #include "window/FollowedFile.h"
+#include "window/PeriodTableWindow.h"
 #include "window/PictureSaver.h"
 #include "window/RecentFiles.h"
 #include "batch/DisplayText.h"
@@ -105,6 +106,11 @@ void TForm1::setReplaceQuestion(ReplaceQuestion question)
 void TForm1::saveImage()
 {
     m_pictureSaver->save();
+}
+
+void TForm1::showPeriodTable()
+{
+    m_periodTable->open();
 }
 
 void TForm1::reloadLastFile()
@@ -298,6 +304,7 @@ void TForm1::loadFilePath(const std::filesystem::path& file)
     m_lastPath = QFile::decodeName(QByteArray::fromStdString(file.string()));
     m_lastFile = file;
     m_pictureSaver->setStatisticsFile(m_lastPath, file);
+    m_periodTable->setStatisticsFile(m_lastPath, file);
     m_followedFile->setFile(file, m_decimalSeparator);
     m_reloadAction->setEnabled(true);
     m_lastLoadFirstPoint = Series1->count();

@@ -23,6 +23,7 @@ class FollowedFile;
 class LineChartWidget;
 class LineSeries;
 class LoadGuard;
+class PeriodTableWindow;
 class PictureSaver;
 class RecentFiles;
 struct ReducedFile;
@@ -95,6 +96,11 @@ public:
     // «Недавние файлы»: the files loaded in this run, the last first, at most MaxRecentFiles.
     static constexpr std::size_t MaxRecentFiles = 8;
     const std::vector<std::filesystem::path>& recentFiles() const;
+    // «Таблица итогов…» (Ctrl+T): the totals of the chart's periods in a window of their own,
+    // which follows the chart.
+    void showPeriodTable();
+    PeriodTableWindow* periodTable() const { return m_periodTable; }
+    QAction* periodTableAction() const { return m_periodTableAction; }
     QAction* reloadAction() const { return m_reloadAction; }
     QAction* followAction() const { return m_followAction; }
     QMenu* recentFilesMenu() const;
@@ -162,6 +168,8 @@ private:
     QString m_labelBuffer;
     // The point the last load's points start at: «Обновить» replaces those from there on.
     std::size_t m_lastLoadFirstPoint = 0;
+    QAction* m_periodTableAction = nullptr;
+    PeriodTableWindow* m_periodTable = nullptr;
     QAction* m_reloadAction = nullptr;
     QAction* m_followAction = nullptr;
     LoadGuard* m_loadGuard = nullptr;

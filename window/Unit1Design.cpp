@@ -8,6 +8,7 @@
 #include "window/DesktopIdentity.h"
 #include "window/FollowedFile.h"
 #include "window/LoadGuard.h"
+#include "window/PeriodTableWindow.h"
 #include "window/PictureSaver.h"
 #include "window/RecentFiles.h"
 #include "batch/ChartTexts.h"
@@ -246,11 +247,17 @@ void TForm1::connectCommands()
     createFileCommands();
 }
 
-// «Обновить», «Следить за файлом» and «Недавние файлы», in the chart's menu after its own entries,
-// and the parts behind them.
+// «Таблица итогов…», then «Обновить», «Следить за файлом» and «Недавние файлы», in the chart's
+// menu after its own entries, and the parts behind them.
 void TForm1::createFileCommands()
 {
     QMenu* menu = Chart1->contextMenu();
+    menu->addSeparator();
+    m_periodTable = new PeriodTableWindow(*Chart1, this, [this](const QString& text) { showErrorReport(text); });
+    m_periodTableAction = menu->addAction(QStringLiteral("Таблица итогов…"), this, &TForm1::showPeriodTable);
+    m_periodTableAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_periodTableAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_periodTableAction);
     menu->addSeparator();
     m_reloadAction = menu->addAction(QStringLiteral("Обновить"), this, &TForm1::reloadLastFile);
     m_reloadAction->setShortcut(QKeySequence(Qt::Key_F5));

@@ -180,9 +180,8 @@ BENCHMARK(WheelStep)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)
 
 // A switch of «Вид» and the whole picture of the new view: the months and the weeks in turn, so
 // every switch makes its totals and bars afresh (a view shown last is kept, and comes back at once).
-void ViewSwitch(benchmark::State& state)
+void switchViews(benchmark::State& state, LineChartWidget& chart)
 {
-    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
     bool months = true;
     for (auto _ : state) {
         chart.setView(months ? PeriodKind::Month : PeriodKind::Week);
@@ -193,8 +192,35 @@ void ViewSwitch(benchmark::State& state)
     }
     chart.setView(std::nullopt);
 }
+
+void ViewSwitch(benchmark::State& state)
+{
+    switchViews(state, chartWith(std::size_t(state.range(0))));
+}
 BENCHMARK(ViewSwitch)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same over the points of a file kept for eighty years, days in order, a few hundred lines a
+// day as the statistics files of the logic's benchmarks: 960 months and 4,174 weeks, where the
+// points above give each switch hundreds of thousands of bars.
+void ViewSwitchOfEightyYears(benchmark::State& state)
+{
+    static LineChartWidget chart;
+    const std::size_t points = std::size_t(state.range(0));
+    if (chart.series().count() != points) {
+        chart.resize(1280, 800);
+        chart.setNumberSeparators(u',', u' ');
+        chart.setWording(EarningsChartWording());
+        chart.clearPoints();
+        const Figures& pool = figures();
+        constexpr DayNumber FirstDay = 3653;  // 1 January 1980.
+        constexpr std::size_t Days = 29'220;  // Eighty years.
+        for (std::size_t i = 0; i < points; ++i)
+            chart.series().append(double(i), pool.values[i & 4095], pool.labels[i & 4095],
+                                  FirstDay + DayNumber(i * Days / points));
+    }
+    switchViews(state, chart);
+}
+BENCHMARK(ViewSwitchOfEightyYears)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 // «Скользящее среднее» turned off and on again, with the whole picture each time: the average is
 // made once for the points and kept, so the switch is a redraw of the line or of both lines.
 void AverageToggle(benchmark::State& state)
@@ -330,6 +356,8 @@ int main(int argc, char** argv)
     reporter.printTime("pointer move with readout, 10M", "ReadoutMove/10000000", 2);
     reporter.printTime("statistics of 1M points", "Statistics/1000000", 5);
     reporter.printTime("statistics of 10M points", "Statistics/10000000", 40);
+    reporter.printTime("view switch (months, weeks) and its picture, 10M, 2M days", "ViewSwitch/10000000", 100);
+    reporter.printTime("view switch (months, weeks) and its picture, 10M, 80 years", "ViewSwitchOfEightyYears/10000000", 100);
     reporter.printTime("view switch (months, weeks) and its picture, 10M", "ViewSwitch/10000000", 100);
     reporter.printRatio("moving average off and on, its picture, 10M / repaint 1k", "AverageToggle/10000000", "Repaint/1000", 5);
     reporter.printRatio("running total off and on, its picture, 10M / repaint 1k", "RunningTotalToggle/10000000", "Repaint/1000", 5);

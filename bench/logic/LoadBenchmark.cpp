@@ -189,6 +189,31 @@ void BM_TotalsByPeriod(benchmark::State& state)
     state.counters["periods"] = static_cast<double>(TotalsByPeriod(reduced.figures, reduced.days, kind).periods.size());
 }
 
+// The same over the chart benchmark's points: 10M lines whose days run five times over two million
+// days in a row (5,479 years), so that a view has hundreds of thousands of periods of a few lines each,
+// the hardest case for the totals' pass (most of its time goes to changing from period to period).
+void BM_TotalsByPeriodOfSpreadDays(benchmark::State& state)
+{
+    static const auto lines = [] {
+        constexpr std::size_t Count = 10'000'000;
+        constexpr DayNumber FirstDay = 18262;  // 1 January 2020.
+        std::pair<std::vector<double>, std::vector<DayNumber>> made;
+        made.first.reserve(Count);
+        made.second.reserve(Count);
+        std::uint64_t random = 0x9E3779B97F4A7C15;
+        for (std::size_t i = 0; i < Count; ++i) {
+            random = random * 6364136223846793005 + 1442695040888963407;
+            made.first.push_back(static_cast<double>(random >> 44) / 100);
+            made.second.push_back(FirstDay + static_cast<DayNumber>(i % 2'000'000));
+        }
+        return made;
+    }();
+    const auto kind = static_cast<PeriodKind>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TotalsByPeriod(lines.first, lines.second, kind));
+    state.counters["periods"] = static_cast<double>(TotalsByPeriod(lines.first, lines.second, kind).periods.size());
+}
+
 // The moving average of a load's lines by a window of calendar days, as the chart makes it once
 // for its line of averages: the generated file runs over 80 years of days again and again, so
 // each day holds a few hundred lines in no order.
@@ -280,6 +305,13 @@ BENCHMARK(BM_MovingAverageFirstText)
     ->Apply(FastestRepetitionReporter::addMinimumStatistic);
 BENCHMARK(BM_RunningTotals)
     ->ArgsProduct({{1'000, 1'000'000, 10'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(FastestRepetitionReporter::addMinimumStatistic);
+
+BENCHMARK(BM_TotalsByPeriodOfSpreadDays)
+    ->Arg(static_cast<std::int64_t>(PeriodKind::Week))
+    ->Arg(static_cast<std::int64_t>(PeriodKind::Month))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(FastestRepetitionReporter::addMinimumStatistic);

@@ -122,6 +122,15 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--summary", "--view", "month", "a.txt"}, "--view is for --export and --export-png only"},
         {{"--export", "o.png", "--view=months", "a.txt"}, "--view takes day, week, month, quarter, year or weekday, not \"months\""},
         {{"--export", "o.png", "a.txt", "--view"}, "--view needs day, week, month, quarter, year or weekday"},
+        // A goal is a number for the summary; a negative one is a value, another option's name none.
+        {{"--totals", "month", "--goal", "100", "a.txt"}, "--goal is for --summary only"},
+        {{"--export", "o.png", "--goal=100", "a.txt"}, "--goal is for --summary only"},
+        {{"--summary", "--goal", "сто", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"сто\""},
+        {{"--summary", "--goal=1e400", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"1e400\""},
+        {{"--summary", "--goal=", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"\""},
+        {{"--summary", "--goal", "-5x", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"-5x\""},
+        {{"--summary", "a.txt", "--goal"}, "--goal needs a number"},
+        {{"--summary", "--goal", "--from", "01.03.2026", "a.txt"}, "--goal needs a number"},
         {{"--summary", "--average", "7", "a.txt"}, "--average is for --export and --export-png only"},
         {{"--running-total", "a.txt"}, "--running-total is for --export and --export-png only"},
         {{"--export", "o.png", "--average", "14", "a.txt"}, "--average takes 7, 30 or 365, not \"14\""},
@@ -236,6 +245,14 @@ TEST(CommandLineGrammar, ThePicturesView)
         EXPECT_EQ(ParseCommandLine({"--export-png", "o.png", std::string("--view=") + name, "a.txt"}).view, kind) << name;
 }
 
+TEST(CommandLineGrammar, TheSummarysGoalIsKeptAsGiven)
+{
+    EXPECT_EQ(ParseCommandLine({"--summary", "a.txt"}).goal, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"--summary", "--goal", "-5", "a.txt"}).goal, "-5");
+    EXPECT_EQ(ParseCommandLine({"--goal=127,5", "--summary", "a.txt"}).goal, "127,5");
+    EXPECT_EQ(ParseCommandLine({"--summary", "a.txt", "--goal", "127.5", "--from", "01.03.2026"}).goal, "127.5");
+}
+
 TEST(CommandLineGrammar, ThePicturesTrendLines)
 {
     const CommandLine plain = ParseCommandLine({"--export", "o.png", "a.txt"});
@@ -253,7 +270,7 @@ TEST(CommandLineGrammar, HelpNamesEveryOption)
     for (const char* option : {"--summary", "--export <OUT>", "--export-png <OUT.png>", "--format <png|svg|pdf>",
                                "--size <WxH>", "--from <DAY>, --to <DAY>", "--totals <week|month|quarter|year|weekday>", "--csv",
                                "--x-labels <texts|dates>", "--no-legend", "--view <VIEW>", "--average <7|30|365>",
-                               "--running-total", "--help", "--version", "[FILE]"})
+                               "--running-total", "--goal <VALUE>", "--help", "--version", "[FILE]"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

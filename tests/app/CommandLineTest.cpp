@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <vector>
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -339,14 +341,15 @@ TEST_F(CommandLine, TotalsOfTheExampleByPeriod)
     EXPECT_EQ(comma.exitCode, 0);
     EXPECT_EQ(comma.out, "2026-03\t2026-03-01\t2026-03-31\t24\t3054,5\t127,270833333333\t87,5\t185,05\t\n");
 
-    // Four weeks, the first and the last partial, each with its change to the one before.
+    // Four weeks, the first and the last partial, with the change to the week before where both are
+    // whole: the last week, which the days cover only to its Saturday, is compared with none.
     const Outcome weeks = run({QStringLiteral("--totals"), QStringLiteral("week"), example}, QStringLiteral("ru_RU.UTF-8"));
     EXPECT_EQ(weeks.exitCode, 0);
     EXPECT_EQ(weeks.out.toStdString(),
               "2026-W10\t2026-03-02\t2026-03-08\t6\t729,2\t121,533333333333\t87,5\t164,35\t\n"
               "2026-W11\t2026-03-09\t2026-03-15\t6\t777,2\t129,533333333333\t95,6\t178,4\t6,6\n"
               "2026-W12\t2026-03-16\t2026-03-22\t6\t747,3\t124,55\t88,9\t169,9\t-3,8\n"
-              "2026-W13\t2026-03-23\t2026-03-29\t6\t800,8\t133,466666666667\t92,15\t185,05\t7,2\n");
+              "2026-W13\t2026-03-23\t2026-03-29\t6\t800,8\t133,466666666667\t92,15\t185,05\t\n");
 
     // Weekdays from Monday 1 to Saturday 6, without calendar days; within a range of days.
     const Outcome weekdays = run({QStringLiteral("--totals"), QStringLiteral("weekday"), example, QStringLiteral("--from"),
@@ -369,7 +372,7 @@ TEST_F(CommandLine, TotalsSayWhatTheyCannotCount)
 {
     const QString someDays = write(QStringLiteral("some-days.txt"), "01.03.2026 $12345678901234567890 10\n"
                                                                       "no day here $12345678901234567890 5\n"
-                                                                      "2026-04-02 $12345678901234567890 n/a\n"
+                                                                      "2026-04-30 $12345678901234567890 n/a\n"
                                                                       "neither here $12345678901234567890 7\n");
     const Outcome some = run({QStringLiteral("--totals"), QStringLiteral("month"), someDays});
     EXPECT_EQ(some.exitCode, 0);
@@ -522,6 +525,62 @@ TEST_F(CommandLine, TotalsOfEveryPeriodAreTheSummaryOfItsDays)
         }
     }
     EXPECT_GT(periodsCompared, 100);
+}
+
+// --summary --goal: its fourth line counts the lines whose figure is at or above the goal, which a
+// count straight from the file's figure texts gives too, in either locale and with the goal written
+// with either separator; the three lines before it are those of --summary alone.
+TEST_F(CommandLine, TheSummarysGoalLineCountsTheFiguresAtOrAboveIt)
+{
+    int filesCompared = 0;
+    for (const auto& [seed, locale, goal] : {std::tuple{36u, QString(), QStringLiteral("120.5")},
+                                             std::tuple{3601u, QStringLiteral("ru_RU.UTF-8"), QStringLiteral("120.5")},
+                                             std::tuple{3602u, QStringLiteral("ru_RU.UTF-8"), QStringLiteral("-7,25")}}) {
+        SCOPED_TRACE(QStringLiteral("seed %1, locale '%2', goal %3").arg(seed).arg(locale, goal).toStdString());
+        const char separator = locale.isEmpty() ? '.' : ',';
+        // The figures in the locale's own notation, so that the summary reads them; a line at the goal.
+        QByteArray text;
+        for (QByteArray line : (RandomStatisticsFile(seed, 400) + "01.12.2026 $ USD, 1234567890123: 120.50\r\n01.12.2026 $ USD, 1234567890123: -7.25\r\n").split('\n')) {
+            const qsizetype figure = line.lastIndexOf(": ");
+            if (figure >= 0)
+                line = line.left(figure) + line.mid(figure).replace('.', separator);
+            text += line + '\n';
+        }
+        text.chop(1);
+        const QString file = path(QStringLiteral("goal-%1.txt").arg(seed));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+
+        const double goalValue = QString(goal).replace(u',', u'.').toDouble();
+        int days = 0;
+        int reached = 0;
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            ++days;
+            bool isNumber = false;
+            const double figure = line.mid(line.lastIndexOf(": ") + 2).trimmed().replace(separator, '.').toDouble(&isNumber);
+            reached += isNumber && figure >= goalValue ? 1 : 0;
+        }
+        const Outcome plain = run({QStringLiteral("--summary"), file}, locale);
+        const Outcome withGoal = run({QStringLiteral("--summary"), file, QStringLiteral("--goal"), goal}, locale);
+        ASSERT_EQ(withGoal.exitCode, 0) << withGoal.err.toStdString();
+        QStringList lines = withGoal.out.split(u'\n');
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines.mid(0, 3).join(u'\n') + u'\n', plain.out);
+        EXPECT_EQ(lines[2], QStringLiteral("Всего дней %1").arg(days));
+        EXPECT_EQ(lines[3], QStringLiteral("Не ниже цели: %1 из %2 дней (%3 %)").arg(reached).arg(days).arg(std::lround(100.0 * reached / days)));
+        EXPECT_GT(reached, 0);
+        EXPECT_LT(reached, days);
+        ++filesCompared;
+    }
+    EXPECT_EQ(filesCompared, 3);
+    // Where the regional separator is a full stop, a comma is none.
+    const Outcome comma = run({QStringLiteral("--summary"), path(QStringLiteral("goal-36.txt")), QStringLiteral("--goal"), QStringLiteral("1,5")});
+    EXPECT_EQ(comma.exitCode, 2);
+    EXPECT_TRUE(comma.err.contains(QStringLiteral("--goal takes a number, as 150 or 127.5, not \"1,5\""))) << comma.err.toStdString();
 }
 
 // --csv read back by a second program, Python's csv module, holds the fields of the tab-separated

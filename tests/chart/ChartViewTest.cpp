@@ -2,13 +2,18 @@
 // a bar, and the view history going back through a switch.
 #include "chart/LineChartWidget.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -100,4 +105,72 @@ TEST_F(ChartView, TheReadoutNamesTheBarUnderThePointer)
     EXPECT_EQ(chart.readoutText(), "май 2026: Σ = 100, n = 1, x̄ = 100");
 }
 
+TEST_F(ChartView, AssistiveTechnologyHearsOfTheBarsNotOfTheirIndexes)
+{
+    chart.series().append(4, 7, u"7");
+    chart.setNumberSeparators(u',', u' ');
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(accessible, nullptr);
+    chart.setView(PeriodKind::Month);
+    EXPECT_EQ(accessible->text(QAccessible::Description),
+              "По месяцам: 3 столбца (март 2026 — май 2026); без даты: 1 строка. Видны: март 2026 — май 2026, "
+              "по вертикали от 0 до 105.");
+    // Zoomed in to the middle bar: the bars in view are told, or that none is.
+    chart.zoomPercent(150);
+    EXPECT_TRUE(accessible->text(QAccessible::Description).contains(". Видны: апрель 2026, по вертикали от "))
+        << accessible->text(QAccessible::Description).toStdString();
+    chart.scrollByPixels(10'000, 0);
+    EXPECT_TRUE(accessible->text(QAccessible::Description).contains(". Столбцов не видно, по вертикали"));
+    chart.setView(PeriodKind::Year);
+    EXPECT_TRUE(accessible->text(QAccessible::Description).startsWith("По годам: 1 столбец (2026); без даты: 1 строка."));
 }
+
+}
+
+namespace {
+
+// What listens to contentChanged() hears once a turn of the event loop, however many changes came
+// in it, and hears of every kind of change; the bars asked for then are the new ones.
+TEST_F(ChartView, TellsOfChangesOnceATurnOfTheEventLoop)
+{
+    int heard = 0;
+    QObject::connect(&chart, &LineChartWidget::contentChanged, [&] { ++heard; });
+    QCoreApplication::processEvents();
+    heard = 0;
+    chart.setView(PeriodKind::Month);
+    for (int i = 0; i < 100; ++i)
+        chart.series().append(4 + i, 1, u"1", Day("2026-06-01"));
+    EXPECT_EQ(heard, 0) << "not while the changes come";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(chart.periodBars()->totals.periods.back().days, 100u);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a view switch", [&] { chart.setView(PeriodKind::Year); }},
+        {"back through the history", [&] { chart.goBack(); }},
+        {"an append", [&] { chart.series().append(104, 1, u"1", Day("2026-06-02")); }},
+        {"lines without a figure", [&] { chart.series().addLinesWithoutFigure(104, std::vector<DayNumber>{Day("2026-06-03")}); }},
+        {"the separators", [&] { chart.setNumberSeparators(u',', u' '); }},
+        {"the locale", [&] { chart.setDateLocale(QLocale::c()); }},
+        {"a clear", [&] { chart.clearPoints(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        heard = 0;
+        change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, 1);
+    }
+}
+
+// The lines without a figure come after the points of a load: the bars count them in their
+// periods' days without another point.
+TEST_F(ChartView, BarsCountLinesWithoutAFigureAddedAfterThePoints)
+{
+    chart.setView(PeriodKind::Month);
+    ASSERT_EQ(chart.periodBars()->totals.periods.front().days, 2u);
+    chart.series().addLinesWithoutFigure(3, std::vector<DayNumber>{Day("2026-03-29")});
+    EXPECT_EQ(chart.periodBars()->totals.periods.front().days, 3u);
+}
+
+}  // namespace

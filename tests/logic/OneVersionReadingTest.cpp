@@ -128,13 +128,13 @@ const Reader Readers[] = {
      }},
     {"summary_in_windows",
      [](const std::filesystem::path& path) {
-         return SummariseStatisticsFile(StatisticsFile(path, WriterCalls), '.', std::nullopt, 32,
+         return SummariseStatisticsFile(StatisticsFile(path, WriterCalls), '.', std::nullopt, std::nullopt, 32,
                                         std::numeric_limits<std::size_t>::max());
      }},
     {"summary_of_days",
      [](const std::filesystem::path& path) {
          return SummariseStatisticsFile(StatisticsFile(path, WriterCalls), '.', DayRange{0, std::numeric_limits<DayNumber>::max()},
-                                        32, std::numeric_limits<std::size_t>::max());
+                                        std::nullopt, 32, std::numeric_limits<std::size_t>::max());
      }},
     {"follower",
      [](const std::filesystem::path& path) {

@@ -142,9 +142,10 @@ TEST(Periods, PartialPeriodsAndThePeriodBefore)
 // shrinks is a rise; it is left out where that period has no line or a total of 0.
 TEST(Periods, TheChangeToThePeriodBefore)
 {
-    const double figures[] = {200, 250, -100, -50, 0, 10, 30};
-    const DayNumber days[] = {Day(2026, 1, 5), Day(2026, 2, 5), Day(2026, 3, 5), Day(2026, 4, 5), Day(2026, 5, 5),
-                              Day(2026, 6, 5), Day(2026, 8, 5)};
+    // The lines cover the months from 1 January to 31 August whole.
+    const double figures[] = {0, 200, 250, -100, -50, 0, 10, 30, 0};
+    const DayNumber days[] = {Day(2026, 1, 1), Day(2026, 1, 5), Day(2026, 2, 5), Day(2026, 3, 5), Day(2026, 4, 5),
+                              Day(2026, 5, 5), Day(2026, 6, 5), Day(2026, 8, 5), Day(2026, 8, 31)};
     const PeriodTotals totals = TotalsByPeriod(figures, days, PeriodKind::Month);
     ASSERT_EQ(totals.periods.size(), 7u);
     EXPECT_EQ(ChangeInPercent(totals, 0), std::nullopt) << "the first period";
@@ -154,6 +155,13 @@ TEST(Periods, TheChangeToThePeriodBefore)
     EXPECT_EQ(ChangeInPercent(totals, 4), 100.0);
     EXPECT_EQ(ChangeInPercent(totals, 5), std::nullopt) << "May earned 0";
     EXPECT_EQ(ChangeInPercent(totals, 6), std::nullopt) << "July has no line";
+
+    // Without the ends' lines, January starts on the 5th and August ends on the 5th: a part of a
+    // month is compared with no other month, nor another with it.
+    const PeriodTotals cut = TotalsByPeriod(std::span(figures).subspan(1, 7), std::span(days).subspan(1, 7), PeriodKind::Month);
+    EXPECT_EQ(ChangeInPercent(cut, 1), std::nullopt) << "February against a part of January";
+    EXPECT_EQ(ChangeInPercent(cut, 2), -140.0);
+    EXPECT_EQ(ChangeInPercent(cut, 6), std::nullopt) << "a part of August";
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ std::string WindowedSummary(const std::filesystem::path& file, char separator, s
                             std::size_t chunkBytes, std::optional<DayRange> days = std::nullopt)
 {
     LoadOutcome outcome;
-    SetSummary(outcome, [&] { return SummariseStatisticsFile(file, separator, days, windowBytes, chunkBytes).texts; });
+    SetSummary(outcome, [&] { return SummariseStatisticsFile(file, separator, days, std::nullopt, windowBytes, chunkBytes).texts; });
     return outcome.summary;
 }
 
@@ -247,8 +247,8 @@ TEST(WholeLoad, AFileThatCannotBeReadLeavesTheLinesAsTheyWere)
     for (const std::size_t chunkBytes : {OneChunk, std::size_t(1)}) {
         EXPECT_THROW(lines = LoadReducedFile(directory.path() / "missing.txt", '.', chunkBytes).lines, StatisticsError);
         EXPECT_THROW(lines = LoadReducedFile(directory.path(), '.', chunkBytes).lines, StatisticsError);
-        EXPECT_THROW(SummariseStatisticsFile(directory.path() / "missing.txt", '.', std::nullopt, 64, chunkBytes), StatisticsError);
-        EXPECT_THROW(SummariseStatisticsFile(directory.path(), '.', std::nullopt, 64, chunkBytes), StatisticsError);
+        EXPECT_THROW(SummariseStatisticsFile(directory.path() / "missing.txt", '.', std::nullopt, std::nullopt, 64, chunkBytes), StatisticsError);
+        EXPECT_THROW(SummariseStatisticsFile(directory.path(), '.', std::nullopt, std::nullopt, 64, chunkBytes), StatisticsError);
         ASSERT_EQ(lines.count(), 1u);
         EXPECT_EQ(lines.line(0), "kept");
     }
@@ -294,7 +294,7 @@ TEST(WholeLoad, AFileThatGrowsWhileLoadedIsLoadedAsItStoodButForAnUnfinishedLine
             SetSummary(whole, [&] { return FinishLoad(reduced.lines, reduced.figures, '.').texts; });
             for (const std::size_t window : {std::size_t(2), std::size_t(64)}) {
                 LoadOutcome alone;
-                SetSummary(alone, [&] { return SummariseStatisticsFile(file, '.', std::nullopt, window, chunkBytes).texts; });
+                SetSummary(alone, [&] { return SummariseStatisticsFile(file, '.', std::nullopt, std::nullopt, window, chunkBytes).texts; });
                 EXPECT_EQ(alone.summary, whole.summary) << "window " << window;
             }
         }
@@ -314,7 +314,7 @@ TEST(WholeLoad, AFileThatShrinksWhileLoadedIsReadAgainAsItNowStands)
     ASSERT_EQ(reduced.lines.count(), 1u);
     EXPECT_EQ(reduced.lines.line(0), "1");
     EXPECT_EQ(SummariseStatisticsFile(file, '.').summary.Total, 1.0);
-    EXPECT_EQ(SummariseStatisticsFile(file, '.', std::nullopt, 2, 1).summary.Total, 1.0);
+    EXPECT_EQ(SummariseStatisticsFile(file, '.', std::nullopt, std::nullopt, 2, 1).summary.Total, 1.0);
 }
 
 // The record rule leaves each line its figure text, whose figure is read and kept with it; a line
