@@ -93,7 +93,7 @@ int ExportRun::finish()
             if (m_command.view)
                 chart = InPeriodView(std::move(chart), *m_command.view);
             else
-                chart = WithTrendLines(std::move(chart), {m_command.averageDays, m_command.runningTotal});
+                chart = WithTrendLines(std::move(chart), {m_command.averageDays, m_command.runningTotal, {}});
             picture = EncodePicture(chart,
                                     m_command.format,
                                     m_command.size);

@@ -82,6 +82,12 @@ public:
     // shows the chart at automatic scaling as a step of the history, as a switch of view does.
     bool runningTotalShown() const { return m_state.trends.runningTotal; }
     void setRunningTotalShown(bool shown);
+    // The daily goal («Цель…», none at the start; «Убрать цель» takes it away): a dashed line at it,
+    // or beside the running totals the goal times the days so far, or in a period view a mark over
+    // each bar; the automatic left axis takes it in, and the statistics box counts the days that
+    // reached it. Kept through loads until changed or resetToFresh().
+    std::optional<double> goal() const { return m_state.trends.goal; }
+    void setGoal(std::optional<double> goal);
     // The lines of those choices over the points, made once a change of the points or the choices
     // and kept; null in a period view or while neither is chosen.
     std::shared_ptr<const TrendLines> trendLines() const;

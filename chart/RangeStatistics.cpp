@@ -2,13 +2,27 @@
 
 #include "chart/LineSeries.h"
 #include "logic/Figures.h"
+#include "logic/Goal.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
-RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last)
+namespace {
+
+// How many of `ys` are at or above `goal`: a plain count the compiler turns into vector compares.
+std::size_t countAtOrAbove(std::span<const double> ys, double goal)
+{
+    std::size_t count = 0;
+    for (const double y : ys)
+        count += y >= goal ? 1 : 0;
+    return count;
+}
+
+}
+
+RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last, std::optional<double> goal)
 {
     RangeStatistics statistics;
     statistics.first = first;
@@ -23,11 +37,14 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
     const auto [lowest, highest] = series.yMinMax(first, last);
     statistics.lowest = first + static_cast<std::size_t>(std::find(ys.begin(), ys.end(), lowest) - ys.begin());
     statistics.highest = first + static_cast<std::size_t>(std::find(ys.begin(), ys.end(), highest) - ys.begin());
+    if (goal)
+        statistics.atOrAboveGoal = countAtOrAbove(ys, *goal);
     return statistics;
 }
 
 std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, const PeriodTotals& periods,
-                                                   std::size_t firstPeriod, std::size_t lastPeriod)
+                                                   std::size_t firstPeriod, std::size_t lastPeriod,
+                                                   std::optional<double> goal)
 {
     if (firstPeriod >= lastPeriod || lastPeriod > periods.periods.size())
         return std::nullopt;
@@ -43,6 +60,7 @@ std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, con
         return weekdays ? chosenWeekday[static_cast<std::size_t>(WeekdayOf(day))] : day >= days.from && day <= days.to;
     };
     RangeStatistics statistics;
+    std::size_t atOrAboveGoal = 0;
     const std::span<const DayNumber> pointDays = series.days();
     for (std::size_t i = 0; i < pointDays.size(); ++i) {
         if (!chosen(pointDays[i]))
@@ -59,14 +77,25 @@ std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, con
             statistics.lowest = i;
         if (figure > series.y(statistics.highest))
             statistics.highest = i;
+        if (goal && figure >= *goal)
+            ++atOrAboveGoal;
         ++statistics.points;
     }
     if (statistics.points == 0)
         return std::nullopt;
     for (const DayNumber day : series.daysWithoutFigure())
         statistics.withoutFigure += chosen(day) ? 1 : 0;
+    if (goal)
+        statistics.atOrAboveGoal = atOrAboveGoal;
     statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(statistics.days());
     return statistics;
+}
+
+QString goalShareLine(const RangeStatistics& statistics)
+{
+    if (!statistics.atOrAboveGoal)
+        return {};
+    return QStringLiteral("не ниже цели: ") + QString::fromStdString(GoalShareText(*statistics.atOrAboveGoal, statistics.days()));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries& series, double fromX, double toX)

@@ -6,6 +6,8 @@
 #include "logic/Figures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -50,9 +52,11 @@ QString averageWindowName(int windowDays)
 AxisRange TrendLines::yRange(const LineSeries& points) const
 {
     AxisRange range = line(points).yRange();
-    if (averageLine && !averageLine->empty()) {
-        range.min = std::min(range.min, averageLine->yRange().min);
-        range.max = std::max(range.max, averageLine->yRange().max);
+    for (const LineSeries* beside : {averageLine.get(), goalLine.get()}) {
+        if (beside != nullptr && !beside->empty()) {
+            range.min = std::min(range.min, beside->yRange().min);
+            range.max = std::max(range.max, beside->yRange().max);
+        }
     }
     return range;
 }
@@ -60,7 +64,7 @@ AxisRange TrendLines::yRange(const LineSeries& points) const
 std::optional<std::pair<double, double>> TrendLines::yMinMaxWithin(const LineSeries& points, double fromX, double toX) const
 {
     std::optional<std::pair<double, double>> result;
-    for (const LineSeries* series : {&line(points), static_cast<const LineSeries*>(averageLine.get())}) {
+    for (const LineSeries* series : {&line(points), averageLine.get(), goalLine.get()}) {
         if (series == nullptr)
             continue;
         const std::optional<std::pair<std::size_t, std::size_t>> within = pointsWithin(*series, fromX, toX);
@@ -96,7 +100,7 @@ QString TrendLines::readoutSuffix(const LineSeries& points, std::size_t index, N
 
 std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts)
 {
-    if (choice == TrendChoice())
+    if (!choice.drawsLines())
         return nullptr;
     TrendParts made;
     TrendParts& kept = parts != nullptr ? *parts : made;
@@ -109,6 +113,16 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
             kept.runningTotals = lineOver(points, totals, kept.beforeChange);
         }
         lines->runningTotals = kept.runningTotals;
+        if (choice.goal) {
+            if (!kept.goalLine || kept.goalLineGoal != *choice.goal) {
+                kept.goalLine.reset();
+                std::vector<double> goals(points.count());
+                GoalsSoFar(points, *choice.goal, goals);
+                kept.goalLine = lineOver(points, goals, kept.beforeChange);
+                kept.goalLineGoal = *choice.goal;
+            }
+            lines->goalLine = kept.goalLine;
+        }
     }
     // A day's average has no place on the axis of running totals: the average waits while they show.
     if (choice.averageDays > 0 && !choice.runningTotal && canAverage(points)) {
@@ -130,6 +144,32 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
         lines->averageLine = kept.averageLine;
     }
     return lines;
+}
+
+void GoalsSoFar(const LineSeries& points, double goal, std::span<double> goals)
+{
+    const std::span<const std::size_t> starts = points.loadStarts();
+    const std::span<const std::uint64_t> withoutFigure = points.pointsOfLinesWithoutFigure();
+    std::size_t nextStart = 0;
+    std::size_t nextWithoutFigure = 0;
+    std::size_t days = 0;
+    for (std::size_t i = 0; i < goals.size() && i < points.count(); ++i) {
+        if (nextStart < starts.size() && starts[nextStart] == i) {
+            days = 0;
+            ++nextStart;
+        }
+        // The point's own line, and the lines without a figure that go with it: those before it in
+        // its load, or at the load's last point those after it.
+        ++days;
+        while (nextWithoutFigure < withoutFigure.size() && withoutFigure[nextWithoutFigure] == i) {
+            ++days;
+            ++nextWithoutFigure;
+        }
+        // A goal so large that its product leaves the double range has no point there: no axis
+        // could show it.
+        const double value = goal * static_cast<double>(days);
+        goals[i] = std::isfinite(value) ? value : std::nan("");
+    }
 }
 
 bool extendRunningTotals(const LineSeries& points, TrendParts& parts)
