@@ -9,19 +9,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// How many of `ys` are at or above `goal`: a plain count the compiler turns into vector compares.
-std::size_t countAtOrAbove(std::span<const double> ys, double goal)
-{
-    std::size_t count = 0;
-    for (const double y : ys)
-        count += y >= goal ? 1 : 0;
-    return count;
-}
-
-}
-
 RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last, std::optional<double> goal)
 {
     RangeStatistics statistics;
@@ -29,7 +16,13 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
     statistics.last = last;
     statistics.points = last - first;
     const std::span<const double> ys = series.yValues().subspan(first, last - first);
-    statistics.total = AddFigures(0, ys);
+    if (goal) {
+        std::size_t atOrAboveGoal = 0;
+        statistics.total = AddFigures(0, ys, *goal, atOrAboveGoal);
+        statistics.atOrAboveGoal = atOrAboveGoal;
+    } else {
+        statistics.total = AddFigures(0, ys);
+    }
     statistics.withoutFigure = series.linesWithoutFigureWithin(first, last);
     statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(statistics.days());
     // The extremes' values come from the series' summaries; their first points from a scan that
@@ -37,8 +30,6 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
     const auto [lowest, highest] = series.yMinMax(first, last);
     statistics.lowest = first + static_cast<std::size_t>(std::find(ys.begin(), ys.end(), lowest) - ys.begin());
     statistics.highest = first + static_cast<std::size_t>(std::find(ys.begin(), ys.end(), highest) - ys.begin());
-    if (goal)
-        statistics.atOrAboveGoal = countAtOrAbove(ys, *goal);
     return statistics;
 }
 

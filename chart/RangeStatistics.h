@@ -46,7 +46,7 @@ struct RangeStatistics {
 // The statistics of the points first..last-1 (first < last <= series.count()) by the summary's
 // rule, in one pass over their figures: a million points take about a millisecond. The points of
 // one whole load give that load's summary: its total, its days and its average. With a `goal`, the
-// figures at or above it are counted too, in a pass of their own that costs about a tenth of the rest.
+// figures at or above it are counted too, in the same pass as the total.
 RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last,
                              std::optional<double> goal = std::nullopt);
 

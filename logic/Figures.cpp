@@ -157,6 +157,21 @@ double AddFigures(double runningTotal, std::span<const double> figures)
     return runningTotal;
 }
 
+double AddFigures(double runningTotal, std::span<const double> figures, double goal, std::size_t& atOrAboveGoal)
+{
+    // As above; the compare and the count's addition stand beside the chain too. A NaN is below
+    // every goal.
+    std::size_t count = 0;
+    for (const double figure : figures) {
+        count += figure >= goal ? 1 : 0;
+        if (std::isnan(figure))
+            continue;
+        runningTotal = AddFigureQuickly(runningTotal, figure);
+    }
+    atOrAboveGoal = count;
+    return runningTotal;
+}
+
 void RunningTotals(std::span<const double> figures, std::span<const std::size_t> loadStarts, std::span<double> totals,
                    double carriedTotal)
 {

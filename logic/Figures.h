@@ -72,6 +72,9 @@ inline double AddFigureQuickly(double runningTotal, double figure)
 // NaN's (a line with no figure). Each sum depends on the one before, so a whole load's million
 // figures are added in one tight loop.
 double AddFigures(double runningTotal, std::span<const double> figures);
+// The same, counting meanwhile in `atOrAboveGoal` the figures at or above `goal`: the count rides
+// beside the chain of additions, so the figures are read once for both.
+double AddFigures(double runningTotal, std::span<const double> figures, double goal, std::size_t& atOrAboveGoal);
 
 // The running total after each of `figures`, as AddFigure() keeps it, in their order, written to
 // `totals` (as long as `figures`): a NaN (a line with no figure) adds nothing. The total starts

@@ -145,15 +145,18 @@ void ReadoutMove(benchmark::State& state)
 }
 BENCHMARK(ReadoutMove)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The statistics of every point, as the box shows them: the pass over the figures and the lines.
+// The statistics of every point, as the box shows them with a daily goal set: the pass over the
+// figures, the count of those at or above the goal, and the lines.
 void Statistics(benchmark::State& state)
 {
     LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
     const LineSeries& series = chart.series();
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     for (auto _ : state) {
-        const RangeStatistics statistics = statisticsOf(series, 0, series.count());
-        benchmark::DoNotOptimize(StretchStatisticsLines(series, statistics, ',', russian));
+        const RangeStatistics statistics = statisticsOf(series, 0, series.count(), 250.0);
+        QStringList lines = StretchStatisticsLines(series, statistics, ',', russian);
+        lines << goalShareLine(statistics);
+        benchmark::DoNotOptimize(lines);
     }
 }
 BENCHMARK(Statistics)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);

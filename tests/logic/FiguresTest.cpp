@@ -180,6 +180,31 @@ TEST(AddFigures, MatchesAddFigureWhereRoundingTwiceDiffersFromOnce)
     }
 }
 
+// With a goal: the same total bit for bit, and the figures at or above the goal counted by hand.
+TEST(AddFigures, CountsTheFiguresAtOrAboveAGoalBesideTheTotal)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> figures;
+        double goal;
+        std::size_t atOrAbove;
+    };
+    const Case cases[] = {
+        {"a figure at the goal reaches it", {1.25, NAN, 2.5, 2.49, 2.5}, 2.5, 2},
+        {"no figure is below every goal", {NAN, NAN, 1}, -DBL_MAX, 1},
+        {"minus zero reaches a goal of zero", {-0.0, -1, 0.5}, 0.0, 2},
+        {"a negative goal", {-5, -6, -4.5}, -5, 2},
+        {"none reach", {33.33, 33.34}, 1e300, 0},
+        {"nothing to count", {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::size_t atOrAbove = 99;
+        const double total = AddFigures(0.5, c.figures, c.goal, atOrAbove);
+        EXPECT_EQ(atOrAbove, c.atOrAbove) << c.name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(total), std::bit_cast<std::uint64_t>(AddOneByOne(0.5, c.figures))) << c.name;
+    }
+}
+
 TEST(AddFigures, MatchesAddFigureOverManyRandomFigures)
 {
     // Figures of every magnitude, money-like ones and ones that land near halfway points, added to
