@@ -21,7 +21,6 @@ GoalDialog::GoalDialog(QWidget* parent, std::optional<double> current, NumberSep
     prompt->setBuddy(m_text);
     m_message = new QLabel(this);
     m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
     m_message->hide();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &GoalDialog::accept);
@@ -30,6 +29,9 @@ GoalDialog::GoalDialog(QWidget* parent, std::optional<double> current, NumberSep
     layout->addWidget(m_text);
     layout->addWidget(m_message);
     layout->addWidget(buttons);
+    // The dialog grows to show the message when it appears, and is never squeezed below its texts.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_text->setMinimumWidth(m_text->fontMetrics().averageCharWidth() * 24);
     m_text->selectAll();
 }
 
