@@ -226,6 +226,15 @@ TEST_F(ChartGoal, BesideTheRunningTotalsTheGoalTimesTheDaysSoFar)
     chart.series().append(5, 1, u"1", Day("2026-03-07"));
     ASSERT_EQ(chart.trendLines()->goalLine->count(), 6u);
     EXPECT_EQ(chart.trendLines()->goalLine->y(5), 6);
+    // A goal whose products leave the double range has no point where they do: a day's goal of
+    // 1e308 is drawn at the loads' first points only, and the axis stays finite.
+    chart.setGoal(1e308);
+    const std::shared_ptr<const LineSeries> huge = chart.trendLines()->goalLine;
+    ASSERT_EQ(huge->count(), 2u);
+    EXPECT_EQ(huge->x(0), 0);
+    EXPECT_EQ(huge->x(1), 3);
+    EXPECT_EQ(chart.axisRange(Axis::Left).max, 1e308);
+    EXPECT_FALSE(chart.pictureImage().isNull());
 }
 
 TEST_F(ChartGoal, APeriodViewMarksEachBarWithItsPeriodsGoal)

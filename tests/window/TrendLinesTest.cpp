@@ -172,6 +172,14 @@ TEST_F(TrendsInTheWindow, ThePictureWithAGoalIsTheWindowsChart)
                                  size, 1, QImage::Format_RGB32)
                      == inTheWindow);
     }
+    // The months' bars with their marks.
+    form.Chart1->setRunningTotalShown(false);
+    form.Chart1->setView(PeriodKind::Month);
+    const QImage inTheWindow = form.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    LineSeries series;
+    LoadStatisticsPoints(series, EXAMPLES_DIR "/earnings.txt", ReadRegionalSeparators().decimal, LineDays::Read);
+    const ChartPicture picture = WithGoal(InPeriodView(StatisticsPicture(series, ReadRegionalSeparators()), PeriodKind::Month), 120.5);
+    EXPECT_TRUE(renderChart(picture, size, 1, QImage::Format_RGB32) == inTheWindow);
 }
 
 }  // namespace
