@@ -45,6 +45,8 @@ void GoalDialog::accept()
     if (!m_goal) {
         m_message->setText(QStringLiteral("Цель — число, например 150 или 127") + QChar(decimal) + u'5');
         m_message->show();
+        // Assistive technology reads it with the field, where the focus stays.
+        m_text->setAccessibleDescription(m_message->text());
         m_text->setFocus();
         m_text->selectAll();
         return;
