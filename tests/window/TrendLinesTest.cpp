@@ -154,9 +154,11 @@ TEST_F(TrendsInTheWindow, ThePictureWithAGoalIsTheWindowsChart)
     const QSize size(640, 400);
     ShowChartAtSize(form, size);
     file = QStringLiteral(EXAMPLES_DIR "/earnings.txt");
+    // The goal is the chart's for the run: a load keeps it.
+    form.Chart1->setGoal(120.5);
     form.Button1Click();
     ASSERT_TRUE(reports.isEmpty());
-    form.Chart1->setGoal(120.5);
+    ASSERT_EQ(form.Chart1->goal(), 120.5);
     for (const bool runningTotal : {false, true}) {
         SCOPED_TRACE(runningTotal);
         form.Chart1->setRunningTotalShown(runningTotal);
