@@ -304,8 +304,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     command.legend = !options.noLegend;
     if (std::string problem = ReadTrendOptions(options, exporting, command); !problem.empty())
         return wrong(problem);
-    if (options.goal && !options.summary)
-        return wrong("--goal is for --summary only");
+    if (options.goal && !options.summary && !exporting)
+        return wrong("--goal is for --summary, --export and --export-png only");
     // Either separator is a decimal one where the regional one is a comma, the wider reading: the
     // regional one is known where the goal is used.
     if (options.goal && !ReadGoal(*options.goal, ','))
@@ -375,7 +375,8 @@ std::string CommandLineHelp(const std::string& programName)
            "                            both ends included, as dd.mm.yyyy or yyyy-mm-dd of the years 1000 to 9999;\n"
            "                            a line's day is the date before and just after its $.\n"
            "  --goal <VALUE>            With --summary: a fourth line, how many days reached a daily goal of\n"
-           "                            VALUE, a number with the regional decimal separator or a full stop.\n"
+           "                            VALUE, a number with the regional decimal separator or a full stop;\n"
+           "                            with --export, the picture draws the goal as the window does.\n"
            "  --export <OUT>            Draw the chart of FILE as the window shows it, write it to OUT and exit.\n"
            "                            OUT's extension picks the format: .png, .svg or .pdf; - is standard output.\n"
            "  --export-png <OUT.png>    The same, for PNG only.\n"

@@ -6,6 +6,7 @@
 #include "batch/StatisticsChart.h"
 #include "chart/ChartPicture.h"
 #include "chart/LineSeries.h"
+#include "logic/Goal.h"
 #include "output/OutputFile.h"
 
 #include <unistd.h>
@@ -28,6 +29,16 @@ ExportRun::ExportRun(const CommandLine& command)
 {
     // Refused before anything is read or written: a picture never replaces the statistics file,
     // nor a pipe, a device or a socket. The target is looked at again as the picture is written.
+    const RegionalSeparators separators = ReadRegionalSeparators();
+    if (command.goal) {
+        // The command line took it with either separator; where the regional one is a full stop, a
+        // comma is none.
+        m_goal = ReadGoal(*command.goal, separators.decimal);
+        if (!m_goal) {
+            m_refusedStatus = ReportUsageError(NoGoalMessage(*command.goal));
+            return;
+        }
+    }
     if (const std::optional<FileIdentity> statistics = IdentityOfFile(command.file))
         m_statisticsFile.push_back(*statistics);
     m_refusedStatus = WithOutputRefusals([&] {
@@ -39,7 +50,7 @@ ExportRun::ExportRun(const CommandLine& command)
     if (m_refusedStatus != 0)
         return;
     m_loading = std::make_unique<Loading>();
-    m_loading->separators = ReadRegionalSeparators();
+    m_loading->separators = separators;
     Loading& loading = *m_loading;
     // A period view and a moving average need the points' days as the date axis does.
     const auto load = [&loading, file = command.file,
@@ -93,7 +104,8 @@ int ExportRun::finish()
             if (m_command.view)
                 chart = InPeriodView(std::move(chart), *m_command.view);
             else
-                chart = WithTrendLines(std::move(chart), {m_command.averageDays, m_command.runningTotal});
+                chart = WithTrendLines(std::move(chart), {m_command.averageDays, m_command.runningTotal, m_goal});
+            chart = WithGoal(std::move(chart), m_goal);
             picture = EncodePicture(chart,
                                     m_command.format,
                                     m_command.size);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // --export, in the picture's own program: the statistics file is read on a thread of its own from
@@ -12,8 +13,8 @@
 // reported as the other batch modes report them (app/BatchModes.h).
 class ExportRun {
 public:
-    // Checks where the picture goes and, unless that is refused, starts reading the file. Needs
-    // no application object.
+    // Checks the goal and where the picture goes and, unless either is refused, starts reading the
+    // file. Needs no application object.
     explicit ExportRun(const CommandLine& command);
     ~ExportRun();
     ExportRun(const ExportRun&) = delete;
@@ -32,5 +33,7 @@ private:
     const CommandLine& m_command;
     std::vector<FileIdentity> m_statisticsFile;
     std::unique_ptr<Loading> m_loading;
+    // --goal, read with the regional decimal separator.
+    std::optional<double> m_goal;
     int m_refusedStatus = 0;
 };

@@ -112,6 +112,13 @@ ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind)
     return picture;
 }
 
+ChartPicture WithGoal(ChartPicture picture, std::optional<double> goal)
+{
+    picture.goal = goal;
+    picture.leftRange = withGoalInView(picture.leftRange, goal, picture.bars.get(), picture.trends.get());
+    return picture;
+}
+
 ChartPicture WithTrendLines(ChartPicture picture, TrendChoice choice)
 {
     if (picture.series == nullptr)

@@ -35,6 +35,11 @@ ChartPicture InPeriodView(ChartPicture picture, PeriodKind kind);
 // shows them at automatic scaling. A moving average needs the points' days read.
 ChartPicture WithTrendLines(ChartPicture picture, TrendChoice choice);
 
+// `picture` with the daily goal `goal` drawn over its line, its trend lines or its bars, as the
+// window's «Цель…» draws it, the left axis at automatic scaling taking it in. Nothing changes
+// without a goal.
+ChartPicture WithGoal(ChartPicture picture, std::optional<double> goal);
+
 // What a bulk append does with a point the chart refuses or has no memory for.
 enum class FailedPoint {
     // Leaves that line's point out and goes on, as the window's load does line by line.

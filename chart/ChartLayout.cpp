@@ -212,7 +212,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
                         const DateTexts* dates, bool showLegend, const QStringList* legendTexts,
-                        const QString& averageLegendText)
+                        const QString& averageLegendText, std::optional<double> goal)
 {
     ChartLayout layout;
     layout.size = size;
@@ -228,9 +228,23 @@ ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRan
     layout.leftMap = ScaleMap(leftRange, plotBottom, plotTop);
     layout.leftLabels = numericLabels(leftRange, layout.leftMap, plotHeight, text.heightPx + 3, separators);
 
+    if (goal && *goal >= leftRange.min && *goal <= leftRange.max) {
+        const Scale scale = computeScale(leftRange, plotHeight, text.heightPx + 3);
+        const double largest = std::max({std::fabs(leftRange.min), std::fabs(leftRange.max), std::fabs(*goal)});
+        AxisLabel label{std::round(double(layout.leftMap.toPixel(*goal))),
+                        formatScaleNumber(*goal, separators, scaleDecimals(scale.step, largest))};
+        for (AxisLabel& tick : layout.leftLabels) {
+            if (std::abs(tick.positionPx - label.positionPx) < text.heightPx)
+                tick.text.clear();
+        }
+        layout.goalLabel = std::move(label);
+    }
+
     double leftLabelWidth = 0;
     for (const AxisLabel& label : layout.leftLabels)
         leftLabelWidth = std::max(leftLabelWidth, text.widthPx(label.text));
+    if (layout.goalLabel)
+        leftLabelWidth = std::max(leftLabelWidth, text.widthPx(layout.goalLabel->text));
     const int plotLeft = ChartMarginPx + static_cast<int>(std::ceil(leftLabelWidth)) + LabelGapPx + TickLengthPx;
     layout.leftLabelRightPx = plotLeft - TickLengthPx - LabelGapPx;
 
@@ -259,6 +273,8 @@ QString describe(const ChartLayout& layout)
     out += QStringLiteral("left");
     for (const AxisLabel& label : layout.leftLabels)
         out += QStringLiteral(" %1@%2").arg(label.text).arg(label.positionPx);
+    if (layout.goalLabel)
+        out += QStringLiteral(" goal %1@%2").arg(layout.goalLabel->text).arg(layout.goalLabel->positionPx);
     out += QStringLiteral("\nbottom");
     for (const AxisLabel& label : layout.bottomLabels)
         out += QStringLiteral(" %1@%2").arg(label.text).arg(label.positionPx);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class LineSeries;
@@ -58,6 +59,10 @@ struct ChartLayout {
     std::vector<AxisLabel> leftLabels;
     std::vector<AxisLabel> bottomLabels;
     int leftLabelRightPx = 0;  // Left labels are right-aligned here.
+    // The daily goal's label on the left axis, where its line is drawn and lies within the left
+    // range: at the goal's pixel, in the axis's number format. A tick's label it would overlap is
+    // left empty; the tick and its grid line stay.
+    std::optional<AxisLabel> goalLabel;
     int bottomLabelTopPx = 0;
     QRect legend;  // Null while no legend is drawn.
     std::vector<LegendRow> legendRows;
@@ -91,7 +96,7 @@ LegendLayout layoutLegend(const LineSeries& series, QSize size, int plotBottom, 
 ChartLayout layoutChart(const LineSeries& series, AxisRange bottomRange, AxisRange leftRange, QSize size,
                         const TextMetrics& text, NumberSeparators separators, const QString& title,
                         const DateTexts* dates = nullptr, bool legend = true, const QStringList* legendTexts = nullptr,
-                        const QString& averageLegendText = {});
+                        const QString& averageLegendText = {}, std::optional<double> goal = {});
 
 // Where a bottom label of `widthPx` under `centrePx` starts: centred, but kept within
 // [edgeLeftPx, edgeRightPx] when it fits there, and at edgeLeftPx when it does not.

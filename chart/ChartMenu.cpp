@@ -1,5 +1,6 @@
 #include "chart/ChartMenu.h"
 
+#include "chart/GoalDialog.h"
 #include "chart/LineChartWidget.h"
 
 #include <QAction>
@@ -85,6 +86,24 @@ void ChartMenu::addTrendChoices()
     m_runningTotal = m_menu->addAction(QStringLiteral("Нарастающий итог"));
     m_runningTotal->setCheckable(true);
     connect(m_runningTotal, &QAction::triggered, &m_canvas, &LineChartWidget::setRunningTotalShown);
+    m_goal = m_menu->addAction(QStringLiteral("Цель…"), this, &ChartMenu::askForGoal);
+    m_removeGoal = m_menu->addAction(QStringLiteral("Убрать цель"), &m_canvas, [this] { m_canvas.setGoal(std::nullopt); });
+}
+
+void ChartMenu::askForGoal()
+{
+    closeGoalDialog();
+    auto* dialog = new GoalDialog(&m_canvas, m_canvas.goal(), m_canvas.numberSeparators());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, &m_canvas, [this, dialog] { m_canvas.setGoal(dialog->goal()); });
+    m_goalDialog = dialog;
+    dialog->open();
+}
+
+void ChartMenu::closeGoalDialog()
+{
+    if (m_goalDialog)
+        m_goalDialog->reject();
 }
 
 void ChartMenu::showTrendAvailability()
@@ -149,6 +168,7 @@ void ChartMenu::showOptions()
             m_averages[i]->setChecked(true);
     }
     m_runningTotal->setChecked(m_canvas.runningTotalShown());
+    m_removeGoal->setEnabled(m_canvas.goal().has_value());
     showTrendAvailability();
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 
 #include <vector>
 
+class GoalDialog;
 class LineChartWidget;
 class QAction;
 class QMenu;
 
 // The chart's context menu, built from the canvas's commands: the picture's copy and save, the view,
-// the moving average and the running total, the history, restore and fit, the legend, the bottom axis's labels, the statistics box, and clearing.
+// the moving average, the running total and the goal, the history, restore and fit, the legend, the bottom axis's labels, the statistics box, and clearing.
 // It opens on a right click (the panner tells it), the menu key and Shift+F10; the window adds its
 // own entries after these.
 class ChartMenu : public QObject {
@@ -35,6 +37,11 @@ public:
     QMenu* averageMenu() const { return m_averageMenu; }
     const std::vector<QAction*>& averageActions() const { return m_averages; }
     QAction* runningTotal() const { return m_runningTotal; }
+    // «Цель…», which opens a GoalDialog, and «Убрать цель», greyed while there is none.
+    QAction* goal() const { return m_goal; }
+    QAction* removeGoal() const { return m_removeGoal; }
+    // Closes the goal's dialog, if open, as Cancel does.
+    void closeGoalDialog();
 
     void popup(QPoint globalPosition);
     // The entries that show the canvas's options, and its history, as they stand now.
@@ -51,6 +58,7 @@ private:
     void addTrendChoices();
     // Greys what the chart cannot draw now, saying why in the entry's tip.
     void showTrendAvailability();
+    void askForGoal();
 
     LineChartWidget& m_canvas;
     QMenu* m_menu = nullptr;
@@ -72,4 +80,7 @@ private:
     QMenu* m_averageMenu = nullptr;
     std::vector<QAction*> m_averages;
     QAction* m_runningTotal = nullptr;
+    QAction* m_goal = nullptr;
+    QAction* m_removeGoal = nullptr;
+    QPointer<GoalDialog> m_goalDialog;
 };

@@ -76,6 +76,15 @@ void drawGrid(QPainter& painter, const ChartLayout& layout)
         painter.drawLine(QPointF(label.positionPx, plot.top()), QPointF(label.positionPx, plot.bottom()));
 }
 
+// The goal's pen: dashed, two pixels, with flat ends so that SVG and PDF keep the gaps.
+QPen goalPen()
+{
+    QPen pen(goalLineColor(), 2);
+    pen.setDashPattern({4, 2});
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
 void drawAxes(QPainter& painter, const ChartLayout& layout, double textHeight)
 {
     // The outline, the ticks and the labels. drawText writes plain text, whatever a label holds.
@@ -93,6 +102,56 @@ void drawAxes(QPainter& painter, const ChartLayout& layout, double textHeight)
         const QRectF box(label.textLeftPx, layout.bottomLabelTopPx, 1, textHeight);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, label.text);
     }
+    if (const std::optional<AxisLabel>& goal = layout.goalLabel) {
+        painter.setPen(QPen(goalLineColor(), 2));
+        painter.drawLine(QPointF(plot.left() - TickLengthPx, goal->positionPx), QPointF(plot.left() - 1, goal->positionPx));
+        const QRectF box(0, goal->positionPx - textHeight / 2, layout.leftLabelRightPx, textHeight);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine, goal->text);
+    }
+}
+
+// The goal: beside the running totals their goal line, in a period view a mark over each bar in
+// view, else a line at the goal across the plot.
+void drawGoal(QPainter& painter, const ChartPicture& picture, const ChartLayout& layout)
+{
+    if (!picture.goal)
+        return;
+    const QRect& plot = layout.plot;
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(goalPen());
+    painter.setBrush(Qt::NoBrush);
+    if (picture.bars) {
+        const PeriodBars& bars = *picture.bars;
+        const LineSeries& series = bars.series;
+        const std::size_t n = series.count();
+        const std::size_t first = series.firstPointAtOrBeyond(layout.bottomMap, 0, n, plot.left() - 1);
+        const std::size_t end = series.firstPointAtOrBeyond(layout.bottomMap, first, n, plot.right() + 2);
+        // Across the bar, as wide as it stands: a step less the gap between neighbours.
+        const double halfPx = 0.4 * std::abs(static_cast<double>(layout.bottomMap.toPixel(1) - layout.bottomMap.toPixel(0)));
+        for (std::size_t i = first > 0 ? first - 1 : 0; i < std::min(n, end + 1); ++i) {
+            const std::optional<double> mark = bars.goalMarkOf(i, *picture.goal);
+            if (!mark)
+                continue;
+            const double centre = static_cast<double>(layout.bottomMap.toPixel(series.x(i)));
+            const double y = std::round(static_cast<double>(layout.leftMap.toPixel(*mark)));
+            painter.drawLine(QPointF(centre - halfPx, y), QPointF(centre + halfPx, y));
+        }
+    } else if (picture.trends && picture.trends->goalLine) {
+        for (const QPolygonF& run :
+             buildThinnedLine(*picture.trends->goalLine, layout.bottomMap, layout.leftMap, QRectF(layout.plot)))
+            painter.drawPolyline(run);
+    } else if (layout.goalLabel) {
+        const double y = layout.goalLabel->positionPx;
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right() + 1, y));
+    }
+    painter.restore();
+}
+
+// Whether the goal is drawn as a line at its value across the plot, labelled on the left axis.
+bool drawsFlatGoal(const ChartPicture& picture)
+{
+    return picture.goal && !picture.bars && !(picture.trends && picture.trends->goalLine);
 }
 
 // SVG and PDF keep what is drawn as shapes; every other device here is an image of pixels.
@@ -367,7 +426,8 @@ ChartLayout layoutPicture(const ChartPicture& picture, QSize size, const QPaintD
     return layoutChart(picture.series != nullptr ? *picture.series : noPoints, picture.bottomRange,
                        picture.leftRange, size, metricsFor(picture.font, device, measured), picture.separators, picture.title,
                        picture.dateLabels ? &*picture.dateLabels : nullptr, picture.legend, nullptr,
-                       picture.trends ? picture.trends->legendText() : QString());
+                       picture.trends ? picture.trends->legendText() : QString(),
+                       drawsFlatGoal(picture) ? picture.goal : std::nullopt);
 }
 
 std::vector<QPolygonF> vectorLine(const ChartPicture& picture, const ChartLayout& layout)
@@ -408,9 +468,43 @@ void drawChart(QPainter& painter, const ChartPicture& picture, const ChartLayout
             drawLine(painter, *picture.trends->averageLine, layout, devicePixelRatio, averageLineColor());
     } else if (picture.series != nullptr)
         drawLine(painter, *picture.series, layout, devicePixelRatio);
+    // Over the line and the bars, so that it shows where they cross it.
+    drawGoal(painter, picture, layout);
     drawLegend(painter, layout);
     drawTitle(painter, layout, picture.titleFont);
     painter.restore();
+}
+
+AxisRange withGoalInView(AxisRange range, std::optional<double> goal, const PeriodBars* bars, const TrendLines* trends)
+{
+    if (!goal)
+        return range;
+    // The running totals' goal line is among the trend lines' own range.
+    if (trends != nullptr && trends->goalLine)
+        return range;
+    if (bars == nullptr) {
+        range.min = std::min(range.min, *goal);
+        range.max = std::max(range.max, *goal);
+        return range;
+    }
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    for (std::size_t i = 0; i < bars->totals.periods.size(); ++i) {
+        if (const std::optional<double> mark = bars->goalMarkOf(i, *goal)) {
+            lowest = std::min(lowest.value_or(*mark), *mark);
+            highest = std::max(highest.value_or(*mark), *mark);
+        }
+    }
+    if (!lowest)
+        return range;
+    // As the bars' own range keeps a twentieth of the span beyond the tallest bar, so beyond the
+    // highest mark.
+    const double room = (std::max(range.max, *highest) - std::min(range.min, *lowest)) / 20;
+    if (*highest > range.max)
+        range.max = *highest + room;
+    if (*lowest < range.min)
+        range.min = *lowest - room;
+    return range;
 }
 
 QImage renderChart(const ChartPicture& picture, QSize size, double devicePixelRatio, QImage::Format format, QPoint dotsPerInch)

@@ -51,8 +51,17 @@ struct ChartPicture {
     // the points' figures, and a moving average goes beside it, named in the legend. Made anew
     // whenever the points or the choice change, as the bars are.
     std::shared_ptr<const TrendLines> trends;
+    // Where set, the daily goal: a dashed line at it across the plot, labelled on the left axis;
+    // beside the running totals their goal line (TrendLines::goalLine) in its place; in a period
+    // view a short dashed mark over each bar (PeriodBars::goalMarkOf()).
+    std::optional<double> goal;
     friend bool operator==(const ChartPicture&, const ChartPicture&) = default;
 };
+
+// The left axis's range at automatic scaling: `range`, that of the points, the trend lines or the
+// bars, widened to take in what `goal` draws with them (its line, or the bars' marks, with the
+// bars' twentieth of room above), so that it is seen.
+AxisRange withGoalInView(AxisRange range, std::optional<double> goal, const PeriodBars* bars, const TrendLines* trends);
 
 // The widths of texts already measured in one font at one resolution. A layout measures the labels
 // of every step it tries, and the next layout the same labels again; shaping a text costs far more

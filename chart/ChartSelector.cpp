@@ -99,20 +99,23 @@ std::optional<RangeStatistics> ChartSelector::shownStatistics() const
     if (!points)
         return std::nullopt;
     const auto [first, last] = *points;
+    const std::optional<double> goal = canvas().goal();
     if (bars) {
         // The bars are made afresh for every change of the points or the view, so the cache holds them.
         if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
-            || m_statisticsCache->bars != bars) {
-            const std::optional<RangeStatistics> statistics = statisticsOfPeriods(canvas().series(), bars->totals, first, last);
+            || m_statisticsCache->bars != bars || m_statisticsCache->goal != goal) {
+            const std::optional<RangeStatistics> statistics =
+                statisticsOfPeriods(canvas().series(), bars->totals, first, last, goal);
             if (!statistics)
                 return std::nullopt;
-            m_statisticsCache = StatisticsCache{first, last, series.clearCount(), *statistics, bars};
+            m_statisticsCache = StatisticsCache{first, last, series.clearCount(), goal, *statistics, bars};
         }
         return m_statisticsCache->statistics;
     }
     if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
-        || m_statisticsCache->clears != series.clearCount() || m_statisticsCache->bars)
-        m_statisticsCache = StatisticsCache{first, last, series.clearCount(), statisticsOf(series, first, last), nullptr};
+        || m_statisticsCache->clears != series.clearCount() || m_statisticsCache->bars || m_statisticsCache->goal != goal)
+        m_statisticsCache =
+            StatisticsCache{first, last, series.clearCount(), goal, statisticsOf(series, first, last, goal), nullptr};
     return m_statisticsCache->statistics;
 }
 
@@ -121,7 +124,12 @@ QStringList ChartSelector::statisticsText() const
     const std::optional<RangeStatistics> statistics = shownStatistics();
     if (!statistics)
         return {};
-    return canvas().wording().statistics(canvas().series(), *statistics, canvas().numberSeparators(), canvas().dateLocale());
+    QStringList lines =
+        canvas().wording().statistics(canvas().series(), *statistics, canvas().numberSeparators(), canvas().dateLocale());
+    // The goal's line follows the wording's, whoever words them.
+    if (const QString goal = goalShareLine(*statistics); !goal.isEmpty())
+        lines << goal;
+    return lines;
 }
 
 void ChartSelector::drawSelection(QPainter& painter, const ChartLayout& layout) const

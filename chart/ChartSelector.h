@@ -45,6 +45,7 @@ private:
         std::size_t first = 0;
         std::size_t last = 0;
         std::uint64_t clears = 0;
+        std::optional<double> goal;
         RangeStatistics statistics;
         // The bars the statistics are of, in a period view.
         std::shared_ptr<const PeriodBars> bars;

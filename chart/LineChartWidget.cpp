@@ -32,6 +32,9 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     connect(&m_contentNotice, &QTimer::timeout, this, &LineChartWidget::contentChanged);
     m_menu = std::make_unique<ChartMenu>(*this);
     m_input = std::make_unique<ChartInputParts>(*this);
+    // The picture for the screen is drawn off this thread from the kept trend lines too.
+    m_beforeTrendChange = [this] { m_screen.waitForDrawing(); };
+    m_trendParts = freshTrendParts();
 }
 
 LineChartWidget::~LineChartWidget() = default;
@@ -39,6 +42,7 @@ LineChartWidget::~LineChartWidget() = default;
 void LineChartWidget::resetToFresh()
 {
     m_menu->menu()->hide();
+    m_menu->closeGoalDialog();
     // Fresh parts hold no drag, selection or readout.
     m_input = std::make_unique<ChartInputParts>(*this);
     m_dragOwner = nullptr;
@@ -49,7 +53,7 @@ void LineChartWidget::resetToFresh()
     m_layoutState.reset();
     m_layout = ChartLayout();
     m_trendsSource.reset();
-    m_trendParts = TrendParts();
+    m_trendParts = freshTrendParts();
     m_trends.reset();
     // The widths of texts measured so far stay: they hold nothing of the chart's state, and a fresh
     // chart measures the same widths.
@@ -84,16 +88,34 @@ const LineSeries& LineChartWidget::shownSeries() const
     return trends ? m_trends->line(m_series) : m_series;
 }
 
+TrendParts LineChartWidget::freshTrendParts() const
+{
+    TrendParts parts;
+    parts.beforeChange = m_beforeTrendChange;
+    return parts;
+}
+
 std::shared_ptr<const TrendLines> LineChartWidget::trendLines() const
 {
-    if (view() || m_state.trends == TrendChoice())
+    if (view() || !m_state.trends.drawsLines())
         return nullptr;
     const TrendsSource source{m_series.count(), m_series.clearCount(), m_series.daysWithoutFigure().size(),
                               m_series.loadStarts().size()};
     if (m_trendsSource != source) {
-        // The old lines go first: at ten million points each holds a few hundred megabytes.
-        m_trends.reset();
-        m_trendParts = TrendParts();
+        const bool onlyAppended = m_trendsSource && m_trendsSource->clears == source.clears && m_trendsSource->points <= source.points;
+        if (onlyAppended && extendRunningTotals(m_series, m_trendParts)) {
+            // The running totals went on in place, so the lines drawn of them are the same and the
+            // picture only gains points; a moving average of other lines is made afresh.
+            if (m_trends && (m_trends->averageLine || m_trends->goalLine))
+                m_trends.reset();
+            m_trendParts.averageLine.reset();
+            m_trendParts.average.reset();
+            m_trendParts.goalLine.reset();
+        } else {
+            // The old lines go first: at ten million points each holds a few hundred megabytes.
+            m_trends.reset();
+            m_trendParts = freshTrendParts();
+        }
         m_trendsSource = source;
     }
     // The parts made before for these points are taken again: a choice turned off and on is a redraw.
@@ -109,6 +131,16 @@ void LineChartWidget::setAverageDays(int days)
     m_state.trends.averageDays = days;
     m_menu->showOptions();
     // The left axis at automatic scaling takes the average in.
+    viewChanged();
+}
+
+void LineChartWidget::setGoal(std::optional<double> goal)
+{
+    if (m_state.trends.goal == goal)
+        return;
+    m_state.trends.goal = goal;
+    m_menu->showOptions();
+    // The left axis at automatic scaling takes the goal in, and the statistics box counts it.
     viewChanged();
 }
 
@@ -142,12 +174,12 @@ Viewport::AutoRanges LineChartWidget::automaticRanges() const
 {
     Viewport::AutoRanges ranges;
     if (const std::shared_ptr<const PeriodBars> bars = periodBars()) {
-        ranges[Axis::Left] = bars->leftRange();
+        ranges[Axis::Left] = withGoalInView(bars->leftRange(), goal(), bars.get(), nullptr);
         ranges[Axis::Bottom] = bars->bottomRange();
         return ranges;
     }
     const std::shared_ptr<const TrendLines> trends = trendLines();
-    ranges[Axis::Left] = trends ? trends->yRange(m_series) : m_series.yRange();
+    ranges[Axis::Left] = withGoalInView(trends ? trends->yRange(m_series) : m_series.yRange(), goal(), nullptr, trends.get());
     ranges[Axis::Bottom] = m_series.xRange();
     return ranges;
 }
@@ -359,6 +391,7 @@ ChartPicture LineChartWidget::picture() const
     picture.background = palette().color(QPalette::Button);
     picture.bars = periodBars();
     picture.trends = trendLines();
+    picture.goal = goal();
     if (m_state.xLabelsAreDates && !picture.bars)
         picture.dateLabels = m_state.dateTexts;
     picture.legend = m_state.legend;

@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -81,6 +82,12 @@ public:
     // shows the chart at automatic scaling as a step of the history, as a switch of view does.
     bool runningTotalShown() const { return m_state.trends.runningTotal; }
     void setRunningTotalShown(bool shown);
+    // The daily goal («Цель…», none at the start; «Убрать цель» takes it away): a dashed line at it,
+    // or beside the running totals the goal times the days so far, or in a period view a mark over
+    // each bar; the automatic left axis takes it in, and the statistics box counts the days that
+    // reached it. Kept through loads until changed or resetToFresh().
+    std::optional<double> goal() const { return m_state.trends.goal; }
+    void setGoal(std::optional<double> goal);
     // The lines of those choices over the points, made once a change of the points or the choices
     // and kept; null in a period view or while neither is chosen.
     std::shared_ptr<const TrendLines> trendLines() const;
@@ -311,6 +318,9 @@ private:
         std::size_t loads = 0;
         friend bool operator==(const TrendsSource&, const TrendsSource&) = default;
     };
+    // No parts yet, and the hook that keeps the kept lines from changing under a picture being drawn.
+    TrendParts freshTrendParts() const;
+    std::function<void()> m_beforeTrendChange;
     mutable std::optional<TrendsSource> m_trendsSource;
     mutable TrendParts m_trendParts;
     mutable std::shared_ptr<const TrendLines> m_trends;

@@ -89,6 +89,11 @@ public:
     {
         return {points().unfiguredDay.data(), points().unfiguredDay.size()};
     }
+    // The point each line without a figure goes with, in the same order, ascending.
+    std::span<const std::uint64_t> pointsOfLinesWithoutFigure() const
+    {
+        return {points().unfiguredPoint.data(), points().unfiguredPoint.size()};
+    }
     // How many lines without a figure go with the points first..last-1.
     std::size_t linesWithoutFigureWithin(std::size_t first, std::size_t last) const;
 

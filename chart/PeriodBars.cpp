@@ -3,6 +3,7 @@
 #include "logic/Goal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 QString viewName(std::optional<PeriodKind> view)
@@ -92,6 +93,16 @@ AxisRange PeriodBars::bottomRange() const
     if (series.empty())
         return {0, 0};
     return {-0.5, static_cast<double>(series.count()) - 0.5};
+}
+
+std::optional<double> PeriodBars::goalMarkOf(std::size_t index, double goal) const
+{
+    if (totals.kind == PeriodKind::Weekday)
+        return goal;
+    const double mark = goal * static_cast<double>(totals.periods[index].days);
+    if (!std::isfinite(mark))
+        return std::nullopt;
+    return mark;
 }
 
 AxisRange PeriodBars::leftRange() const

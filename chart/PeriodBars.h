@@ -51,6 +51,11 @@ struct PeriodBars {
     // a twentieth more beyond the tallest bar.
     AxisRange bottomRange() const;
     AxisRange leftRange() const;
+    // Where the daily goal's mark over bar `index` stands: the goal times the days of its period
+    // that hold a line (PeriodTotal::days), the total its bar reaches where each of them reached the
+    // goal; over a weekday's bar, a day's average, the goal itself. Nothing where the product
+    // leaves the double range.
+    std::optional<double> goalMarkOf(std::size_t index, double goal) const;
 };
 
 // The days of the loads' lines that have no figure, which a period counts among its days: the one

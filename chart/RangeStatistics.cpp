@@ -2,20 +2,27 @@
 
 #include "chart/LineSeries.h"
 #include "logic/Figures.h"
+#include "logic/Goal.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
-RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last)
+RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last, std::optional<double> goal)
 {
     RangeStatistics statistics;
     statistics.first = first;
     statistics.last = last;
     statistics.points = last - first;
     const std::span<const double> ys = series.yValues().subspan(first, last - first);
-    statistics.total = AddFigures(0, ys);
+    if (goal) {
+        std::size_t atOrAboveGoal = 0;
+        statistics.total = AddFigures(0, ys, *goal, atOrAboveGoal);
+        statistics.atOrAboveGoal = atOrAboveGoal;
+    } else {
+        statistics.total = AddFigures(0, ys);
+    }
     statistics.withoutFigure = series.linesWithoutFigureWithin(first, last);
     statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(statistics.days());
     // The extremes' values come from the series' summaries; their first points from a scan that
@@ -27,7 +34,8 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
 }
 
 std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, const PeriodTotals& periods,
-                                                   std::size_t firstPeriod, std::size_t lastPeriod)
+                                                   std::size_t firstPeriod, std::size_t lastPeriod,
+                                                   std::optional<double> goal)
 {
     if (firstPeriod >= lastPeriod || lastPeriod > periods.periods.size())
         return std::nullopt;
@@ -43,6 +51,7 @@ std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, con
         return weekdays ? chosenWeekday[static_cast<std::size_t>(WeekdayOf(day))] : day >= days.from && day <= days.to;
     };
     RangeStatistics statistics;
+    std::size_t atOrAboveGoal = 0;
     const std::span<const DayNumber> pointDays = series.days();
     for (std::size_t i = 0; i < pointDays.size(); ++i) {
         if (!chosen(pointDays[i]))
@@ -59,14 +68,25 @@ std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, con
             statistics.lowest = i;
         if (figure > series.y(statistics.highest))
             statistics.highest = i;
+        if (goal && figure >= *goal)
+            ++atOrAboveGoal;
         ++statistics.points;
     }
     if (statistics.points == 0)
         return std::nullopt;
     for (const DayNumber day : series.daysWithoutFigure())
         statistics.withoutFigure += chosen(day) ? 1 : 0;
+    if (goal)
+        statistics.atOrAboveGoal = atOrAboveGoal;
     statistics.average = static_cast<long double>(statistics.total) / static_cast<long double>(statistics.days());
     return statistics;
+}
+
+QString goalShareLine(const RangeStatistics& statistics)
+{
+    if (!statistics.atOrAboveGoal)
+        return {};
+    return QStringLiteral("не ниже цели: ") + QString::fromStdString(GoalShareText(*statistics.atOrAboveGoal, statistics.days()));
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries& series, double fromX, double toX)

@@ -33,6 +33,9 @@ struct RangeStatistics {
     // The first point of the lowest and of the highest figure.
     std::size_t lowest = 0;
     std::size_t highest = 0;
+    // Where a daily goal was given: how many of the points' figures are at or above it. The lines
+    // without a figure reached nothing, and count among the days only.
+    std::optional<std::size_t> atOrAboveGoal;
 
     // The points, each a day with a figure.
     std::size_t count() const { return points; }
@@ -42,8 +45,10 @@ struct RangeStatistics {
 
 // The statistics of the points first..last-1 (first < last <= series.count()) by the summary's
 // rule, in one pass over their figures: a million points take about a millisecond. The points of
-// one whole load give that load's summary: its total, its days and its average.
-RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last);
+// one whole load give that load's summary: its total, its days and its average. With a `goal`, the
+// figures at or above it are counted too, in the same pass as the total.
+RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::size_t last,
+                             std::optional<double> goal = std::nullopt);
 
 // The statistics of the days of the periods `firstPeriod`..`lastPeriod`-1 of `periods`, by the
 // summary's rule over the points of `series` whose day lies in them (their figures added in the
@@ -51,7 +56,12 @@ RangeStatistics statisticsOf(const LineSeries& series, std::size_t first, std::s
 // stands for. `first` and `last` are the first matching point and one past the last, `lowest` and
 // `highest` points of the series. Nothing where no point's day lies in them. One pass.
 std::optional<RangeStatistics> statisticsOfPeriods(const LineSeries& series, const PeriodTotals& periods,
-                                                   std::size_t firstPeriod, std::size_t lastPeriod);
+                                                   std::size_t firstPeriod, std::size_t lastPeriod,
+                                                   std::optional<double> goal = std::nullopt);
+
+// The statistics box's line of the days that reached the goal: «не ниже цели: 18 из 24 дней
+// (75 %)»; empty where the statistics were counted without a goal.
+QString goalShareLine(const RangeStatistics& statistics);
 
 // The points whose X lies within [fromX, toX] (in either order), as first..last-1; nothing where
 // no point does. By binary search.

@@ -6,6 +6,8 @@
 #include "logic/Figures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,9 +21,10 @@ struct NoLabels {
 };
 
 // A line of `ys`, one for each point of `points` (NaN: that point has none), at the points' X.
-std::unique_ptr<LineSeries> lineOver(const LineSeries& points, std::span<const double> ys)
+std::unique_ptr<LineSeries> lineOver(const LineSeries& points, std::span<const double> ys,
+                                     const std::function<void()>& beforeChange)
 {
-    auto line = std::make_unique<LineSeries>();
+    auto line = std::make_unique<LineSeries>(std::function<void()>(), beforeChange);
     const bool everyPoint = std::none_of(ys.begin(), ys.end(), [](double y) { return std::isnan(y); });
     if (points.xIsIndex() && everyPoint) {
         line->appendBulk(ys, NoLabels());
@@ -49,9 +52,11 @@ QString averageWindowName(int windowDays)
 AxisRange TrendLines::yRange(const LineSeries& points) const
 {
     AxisRange range = line(points).yRange();
-    if (averageLine && !averageLine->empty()) {
-        range.min = std::min(range.min, averageLine->yRange().min);
-        range.max = std::max(range.max, averageLine->yRange().max);
+    for (const LineSeries* beside : {averageLine.get(), goalLine.get()}) {
+        if (beside != nullptr && !beside->empty()) {
+            range.min = std::min(range.min, beside->yRange().min);
+            range.max = std::max(range.max, beside->yRange().max);
+        }
     }
     return range;
 }
@@ -59,7 +64,7 @@ AxisRange TrendLines::yRange(const LineSeries& points) const
 std::optional<std::pair<double, double>> TrendLines::yMinMaxWithin(const LineSeries& points, double fromX, double toX) const
 {
     std::optional<std::pair<double, double>> result;
-    for (const LineSeries* series : {&line(points), static_cast<const LineSeries*>(averageLine.get())}) {
+    for (const LineSeries* series : {&line(points), averageLine.get(), goalLine.get()}) {
         if (series == nullptr)
             continue;
         const std::optional<std::pair<std::size_t, std::size_t>> within = pointsWithin(*series, fromX, toX);
@@ -95,7 +100,7 @@ QString TrendLines::readoutSuffix(const LineSeries& points, std::size_t index, N
 
 std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts)
 {
-    if (choice == TrendChoice())
+    if (!choice.drawsLines())
         return nullptr;
     TrendParts made;
     TrendParts& kept = parts != nullptr ? *parts : made;
@@ -105,9 +110,19 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
         if (!kept.runningTotals) {
             std::vector<double> totals(points.count());
             RunningTotals(points.yValues(), points.loadStarts(), totals);
-            kept.runningTotals = lineOver(points, totals);
+            kept.runningTotals = lineOver(points, totals, kept.beforeChange);
         }
         lines->runningTotals = kept.runningTotals;
+        if (choice.goal) {
+            if (!kept.goalLine || kept.goalLineGoal != *choice.goal) {
+                kept.goalLine.reset();
+                std::vector<double> goals(points.count());
+                GoalsSoFar(points, *choice.goal, goals);
+                kept.goalLine = lineOver(points, goals, kept.beforeChange);
+                kept.goalLineGoal = *choice.goal;
+            }
+            lines->goalLine = kept.goalLine;
+        }
     }
     // A day's average has no place on the axis of running totals: the average waits while they show.
     if (choice.averageDays > 0 && !choice.runningTotal && canAverage(points)) {
@@ -121,7 +136,7 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
             const std::span<const DayNumber> days = points.days();
             for (std::size_t i = 0; i < averages.size(); ++i)
                 averages[i] = average->drawnAverage(days[i]);
-            kept.averageLine = lineOver(points, averages);
+            kept.averageLine = lineOver(points, averages, kept.beforeChange);
             kept.average = std::move(average);
             kept.averageDays = choice.averageDays;
         }
@@ -129,4 +144,50 @@ std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, Trend
         lines->averageLine = kept.averageLine;
     }
     return lines;
+}
+
+void GoalsSoFar(const LineSeries& points, double goal, std::span<double> goals)
+{
+    const std::span<const std::size_t> starts = points.loadStarts();
+    const std::span<const std::uint64_t> withoutFigure = points.pointsOfLinesWithoutFigure();
+    std::size_t nextStart = 0;
+    std::size_t nextWithoutFigure = 0;
+    std::size_t days = 0;
+    for (std::size_t i = 0; i < goals.size() && i < points.count(); ++i) {
+        if (nextStart < starts.size() && starts[nextStart] == i) {
+            days = 0;
+            ++nextStart;
+        }
+        // The point's own line, and the lines without a figure that go with it: those before it in
+        // its load, or at the load's last point those after it.
+        ++days;
+        while (nextWithoutFigure < withoutFigure.size() && withoutFigure[nextWithoutFigure] == i) {
+            ++days;
+            ++nextWithoutFigure;
+        }
+        // A goal so large that its product leaves the double range has no point there: no axis
+        // could show it.
+        const double value = goal * static_cast<double>(days);
+        goals[i] = std::isfinite(value) ? value : std::nan("");
+    }
+}
+
+bool extendRunningTotals(const LineSeries& points, TrendParts& parts)
+{
+    LineSeries* const totals = parts.runningTotals.get();
+    if (totals == nullptr || !points.xIsIndex() || !totals->xIsIndex() || totals->count() > points.count())
+        return false;
+    const std::size_t from = totals->count();
+    if (from == points.count())
+        return true;
+    // The loads that start among the new points, counted from the first of them.
+    std::vector<std::size_t> starts;
+    for (const std::size_t start : points.loadStarts()) {
+        if (start >= from)
+            starts.push_back(start - from);
+    }
+    std::vector<double> added(points.count() - from);
+    RunningTotals(points.yValues().subspan(from), starts, added, from == 0 ? 0.0 : totals->y(from - 1));
+    totals->appendBulk(std::span<const double>(added), NoLabels());
+    return true;
 }

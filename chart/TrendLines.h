@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 // What the view by days may show of its points beyond their figures: in place of the figures, each
 // load's running total so far («Нарастающий итог»), and beside the line a moving average by a
@@ -23,6 +25,11 @@ struct TrendChoice {
     // The moving average's window in days (7, 30 or 365), or 0 for none.
     int averageDays = 0;
     bool runningTotal = false;
+    // The daily goal, where one is set: beside the running totals its line is the goal times the
+    // days so far (TrendLines::goalLine).
+    std::optional<double> goal;
+    // Whether a line other than the points' figures is drawn: the average or the running totals.
+    bool drawsLines() const { return averageDays > 0 || runningTotal; }
     friend bool operator==(const TrendChoice&, const TrendChoice&) = default;
 };
 
@@ -32,6 +39,14 @@ struct TrendChoice {
 inline QColor averageLineColor()
 {
     return QColor(0, 90, 200);
+}
+
+// The daily goal's dashed line and marks: an amber far brighter than the red line and the blue
+// average and warmer than the grey grid and the selection's tint, so that it stands apart from each
+// by brightness as well as by hue, whatever the colour vision.
+inline QColor goalLineColor()
+{
+    return QColor(224, 140, 0);
 }
 
 // The average's name in the legend: «Среднее за 7 дней», «Среднее за 30 дней», «Среднее за 365 дней».
@@ -50,6 +65,11 @@ struct TrendLines {
     // the texts of its values.
     std::shared_ptr<const LineSeries> averageLine;
     std::shared_ptr<const MovingAverage> average;
+    // With the running totals and a goal, the line a running total stays on or above where every
+    // day reached the goal: at each point the goal times its load's days up to it, those days its
+    // load's points so far and the lines without a figure that go with them (so at a load's last
+    // point, the goal times the days its summary counts). Null otherwise.
+    std::shared_ptr<const LineSeries> goalLine;
 
     // What the red line shows of `points`: the running totals where chosen, else the points.
     const LineSeries& line(const LineSeries& points) const { return runningTotals ? *runningTotals : points; }
@@ -75,14 +95,32 @@ inline bool canAverage(const LineSeries& points)
 // The lines made so far over one set of points, kept so that a choice turned off and on again is
 // drawn at once: the running totals, and the last moving average made with its window.
 struct TrendParts {
-    std::shared_ptr<const LineSeries> runningTotals;
+    // Called before a kept line changes (extendRunningTotals()), as LineSeries' `beforeChange`: an
+    // owner that lets another thread draw the lines waits there for it.
+    std::function<void()> beforeChange;
+    std::shared_ptr<LineSeries> runningTotals;
     int averageDays = 0;
     std::shared_ptr<const LineSeries> averageLine;
     std::shared_ptr<const MovingAverage> average;
+    // The goal line beside the running totals, and the goal it was made for.
+    double goalLineGoal = 0;
+    std::shared_ptr<const LineSeries> goalLine;
 };
 
+// Where `points` have only gained points since `parts` were made over them (a followed file's new
+// lines, another load), appends the running totals of the new points to the kept ones, going on
+// from the last or afresh where a load starts: the new points cost their own additions, not the
+// whole line again. False, changing nothing, where there are no running totals to go on from or
+// they cannot go on (more of them than points, or X that is not the index).
+bool extendRunningTotals(const LineSeries& points, TrendParts& parts);
+
+// The goal times the days so far at each point of `points`, as TrendLines::goalLine holds it, into
+// `goals` (one per point). A load starts at each of the series' load starts, and at its first point.
+void GoalsSoFar(const LineSeries& points, double goal, std::span<double> goals);
+
 // The lines of `choice` over `points`, whose lines without a figure (LineSeries::daysWithoutFigure())
-// count in the average's windows. Null where nothing is chosen. Where `parts` are given, they must
+// count in the average's windows and the goal line's days. Null where no line is chosen
+// (TrendChoice::drawsLines()). Where `parts` are given, they must
 // have been made over these points as they are now: a part of them that the choice needs is taken
 // from there, and a part made here is kept there.
 std::shared_ptr<const TrendLines> makeTrendLines(const LineSeries& points, TrendChoice choice, TrendParts* parts = nullptr);

@@ -4,12 +4,12 @@
 // them, in extended precision; the drawn average within the rounding of the window's additions of
 // its magnitudes. And the running totals of loads against the same plain loop from each load's start.
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzFigures.h"
 #include "logic/Figures.h"
 #include "logic/MovingAverage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,14 +29,10 @@ double SomeFigure(FuzzedDataProvider& input)
         return std::numeric_limits<double>::quiet_NaN();
     case 3:
         return (input.ConsumeBool() ? 1 : -1) * std::ldexp(1.0, input.ConsumeIntegralInRange<int>(50, 1023));
-    default: {
-        const double value = std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>());
-        return std::isfinite(value) ? value : 1.0;
-    }
+    default:
+        return AnyFiniteFigure(input);
     }
 }
-
-bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 }  // namespace
 
@@ -84,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const DayNumber moreDay : moreDaysWithoutFigure)
             lines += inWindow(moreDay) ? 1 : 0;
         FUZZ_CHECK(average.linesInWindow(day) == lines);
-        FUZZ_CHECK(Same(average.exactTotal(day, figures, days), total));
+        FUZZ_CHECK(SameBits(average.exactTotal(day, figures, days), total));
         const std::optional<long double> exact = average.exactAverage(day, figures, days);
         FUZZ_CHECK(exact.has_value() == (lines > 0));
         if (!exact) {
@@ -112,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (!std::isnan(figures[i]))
             runningTotal = AddFigure(runningTotal, figures[i]);
-        FUZZ_CHECK(Same(totals[i], runningTotal));
+        FUZZ_CHECK(SameBits(totals[i], runningTotal));
     }
     return 0;
 }

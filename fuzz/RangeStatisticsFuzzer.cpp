@@ -5,11 +5,11 @@
 #include "chart/LineSeries.h"
 #include "chart/RangeStatistics.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzFigures.h"
 #include "logic/Figures.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,14 +28,10 @@ double SomeFigure(FuzzedDataProvider& input)
         return (input.ConsumeBool() ? 1 : -1) * std::ldexp(1.0, input.ConsumeIntegralInRange<int>(1000, 1023));
     case 2:
         return input.ConsumeBool() ? 0.0 : -0.0;
-    default: {
-        const double value = std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>());
-        return std::isfinite(value) ? value : 1.0;
-    }
+    default:
+        return AnyFiniteFigure(input);
     }
 }
-
-bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 }  // namespace
 
@@ -71,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             highest = i;
     }
     FUZZ_CHECK(statistics.first == first && statistics.last == last && statistics.count() == last - first);
-    FUZZ_CHECK(Same(statistics.total, total));
+    FUZZ_CHECK(SameBits(statistics.total, total));
     FUZZ_CHECK(statistics.average == static_cast<long double>(total) / static_cast<long double>(last - first));
     FUZZ_CHECK(statistics.lowest == lowest);
     FUZZ_CHECK(statistics.highest == highest);

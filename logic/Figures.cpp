@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -156,10 +157,28 @@ double AddFigures(double runningTotal, std::span<const double> figures)
     return runningTotal;
 }
 
-void RunningTotals(std::span<const double> figures, std::span<const std::size_t> loadStarts, std::span<double> totals)
+double AddFigures(double runningTotal, std::span<const double> figures, double goal, std::size_t& atOrAboveGoal)
+{
+    // As above; the compare and the count's addition stand beside the chain too. A NaN is below
+    // every goal.
+    std::size_t count = 0;
+    for (const double figure : figures) {
+        count += figure >= goal ? 1 : 0;
+        if (std::isnan(figure))
+            continue;
+        runningTotal = AddFigureQuickly(runningTotal, figure);
+    }
+    atOrAboveGoal = count;
+    return runningTotal;
+}
+
+void RunningTotals(std::span<const double> figures, std::span<const std::size_t> loadStarts, std::span<double> totals,
+                   double carriedTotal)
 {
     if (totals.size() != figures.size())
         throw std::invalid_argument("A running total is kept for every figure");
+    // Where no load starts at the first figure, the total before it goes on.
+    double startTotal = !loadStarts.empty() && loadStarts.front() == 0 ? 0.0 : carriedTotal;
     std::size_t from = 0;
     std::size_t nextStart = 0;
     while (from < figures.size()) {
@@ -169,7 +188,7 @@ void RunningTotals(std::span<const double> figures, std::span<const std::size_t>
         // One load: its chain of additions runs in a register. A line without a figure adds an
         // exact zero instead of taking a branch that a few lines in a hundred would mispredict: the
         // total is never -0 (it starts at +0, and x + -x is +0), so adding 0 leaves it as it is.
-        double runningTotal = 0;
+        double runningTotal = std::exchange(startTotal, 0.0);
         for (std::size_t i = from; i < to; ++i) {
             const double figure = figures[i];
             runningTotal = AddFigureQuickly(runningTotal, std::isnan(figure) ? 0.0 : figure);

@@ -72,11 +72,16 @@ inline double AddFigureQuickly(double runningTotal, double figure)
 // NaN's (a line with no figure). Each sum depends on the one before, so a whole load's million
 // figures are added in one tight loop.
 double AddFigures(double runningTotal, std::span<const double> figures);
+// The same, counting meanwhile in `atOrAboveGoal` the figures at or above `goal`: the count rides
+// beside the chain of additions, so the figures are read once for both.
+double AddFigures(double runningTotal, std::span<const double> figures, double goal, std::size_t& atOrAboveGoal);
 
 // The running total after each of `figures`, as AddFigure() keeps it, in their order, written to
 // `totals` (as long as `figures`): a NaN (a line with no figure) adds nothing. The total starts
-// afresh at 0 at each of `loadStarts` (indices into `figures`, ascending; index 0 starts one whether
-// given or not), so that where the figures are several loads' one after the other, each load's last
-// running total is that load's total. The caller owns the memory, so that millions of totals go
-// straight where they are kept. Throws std::invalid_argument when the lengths differ.
-void RunningTotals(std::span<const double> figures, std::span<const std::size_t> loadStarts, std::span<double> totals);
+// afresh at 0 at each of `loadStarts` (indices into `figures`, ascending), so that where the figures
+// are several loads' one after the other, each load's last running total is that load's total;
+// before the first start it goes on from `carriedTotal`, the total of the figures before these (0
+// for the first of all). The caller owns the memory, so that millions of totals go straight where
+// they are kept. Throws std::invalid_argument when the lengths differ.
+void RunningTotals(std::span<const double> figures, std::span<const std::size_t> loadStarts, std::span<double> totals,
+                   double carriedTotal = 0);

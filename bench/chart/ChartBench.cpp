@@ -145,15 +145,18 @@ void ReadoutMove(benchmark::State& state)
 }
 BENCHMARK(ReadoutMove)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The statistics of every point, as the box shows them: the pass over the figures and the lines.
+// The statistics of every point, as the box shows them with a daily goal set: the pass over the
+// figures, the count of those at or above the goal, and the lines.
 void Statistics(benchmark::State& state)
 {
     LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
     const LineSeries& series = chart.series();
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     for (auto _ : state) {
-        const RangeStatistics statistics = statisticsOf(series, 0, series.count());
-        benchmark::DoNotOptimize(StretchStatisticsLines(series, statistics, ',', russian));
+        const RangeStatistics statistics = statisticsOf(series, 0, series.count(), 250.0);
+        QStringList lines = StretchStatisticsLines(series, statistics, ',', russian);
+        lines << goalShareLine(statistics);
+        benchmark::DoNotOptimize(lines);
     }
 }
 BENCHMARK(Statistics)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
@@ -279,12 +282,13 @@ BENCHMARK(RunningTotalToggle)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMil
 // the repaint it brings, through the widget's own paint. The picture with the new day is drawn off
 // the window's thread, and the next day's append waits for it: a frame costs the picture's drawing,
 // of which `window_thread_ms` is what the window's own thread spends.
-void FollowFrame(benchmark::State& state)
+void followFrames(benchmark::State& state, bool runningTotal)
 {
     LineChartWidget chart;
     chart.resize(1920, 1000);
     chart.setNumberSeparators(u',', u' ');
     fill(chart.series(), std::size_t(state.range(0)));
+    chart.setRunningTotalShown(runningTotal);
     chart.show();
     QCoreApplication::processEvents();
     const Figures& pool = figures();
@@ -302,7 +306,20 @@ void FollowFrame(benchmark::State& state)
     }
     state.counters["window_thread_ms"] = (threadCpuNs() - cpuBefore) / 1e6 / double(state.iterations());
 }
+
+void FollowFrame(benchmark::State& state)
+{
+    followFrames(state, false);
+}
 BENCHMARK(FollowFrame)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same with «Нарастающий итог» shown: each new day's running total goes on from the last, so a
+// frame costs what it costs without it.
+void FollowFrameRunningTotal(benchmark::State& state)
+{
+    followFrames(state, true);
+}
+BENCHMARK(FollowFrameRunningTotal)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void Append(benchmark::State& state)
 {

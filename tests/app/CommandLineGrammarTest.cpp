@@ -122,9 +122,10 @@ TEST(CommandLineGrammar, SaysWhatIsWrong)
         {{"--summary", "--view", "month", "a.txt"}, "--view is for --export and --export-png only"},
         {{"--export", "o.png", "--view=months", "a.txt"}, "--view takes day, week, month, quarter, year or weekday, not \"months\""},
         {{"--export", "o.png", "a.txt", "--view"}, "--view needs day, week, month, quarter, year or weekday"},
-        // A goal is a number for the summary; a negative one is a value, another option's name none.
-        {{"--totals", "month", "--goal", "100", "a.txt"}, "--goal is for --summary only"},
-        {{"--export", "o.png", "--goal=100", "a.txt"}, "--goal is for --summary only"},
+        // A goal is a number for the summary and the picture; a negative one is a value, another option's name none.
+        {{"--totals", "month", "--goal", "100", "a.txt"}, "--goal is for --summary, --export and --export-png only"},
+        {{"--export", "o.png", "--goal", "сто", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"сто\""},
+        {{"--export-png", "o.png", "--goal=1e400", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"1e400\""},
         {{"--summary", "--goal", "сто", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"сто\""},
         {{"--summary", "--goal=1e400", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"1e400\""},
         {{"--summary", "--goal=", "a.txt"}, "--goal takes a number, as 150 or 127.5, not \"\""},
@@ -245,8 +246,10 @@ TEST(CommandLineGrammar, ThePicturesView)
         EXPECT_EQ(ParseCommandLine({"--export-png", "o.png", std::string("--view=") + name, "a.txt"}).view, kind) << name;
 }
 
-TEST(CommandLineGrammar, TheSummarysGoalIsKeptAsGiven)
+TEST(CommandLineGrammar, TheGoalIsKeptAsGiven)
 {
+    EXPECT_EQ(ParseCommandLine({"--export", "o.png", "--goal", "-5", "a.txt"}).goal, "-5");
+    EXPECT_EQ(ParseCommandLine({"--export-png", "o.png", "a.txt", "--goal=127,5"}).goal, "127,5");
     EXPECT_EQ(ParseCommandLine({"--summary", "a.txt"}).goal, std::nullopt);
     EXPECT_EQ(ParseCommandLine({"--summary", "--goal", "-5", "a.txt"}).goal, "-5");
     EXPECT_EQ(ParseCommandLine({"--goal=127,5", "--summary", "a.txt"}).goal, "127,5");

@@ -229,15 +229,19 @@ TEST_F(CommandLine, TheDefaultPictureAndTextsAreThoseOfTheBuildBeforeThePeriodVi
 
 // --average and --running-total draw what the window's menu draws: the average a second, blue line
 // beside the red one; a value that is no window is a wrong command line naming the option.
+// How many pixels of `image` are of `colour`: a line drawn in a colour of its own.
+int PixelsOfColour(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
 TEST_F(CommandLine, ThePictureOfTheAverageAndTheRunningTotal)
 {
-    const auto bluePixels = [](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) == qRgb(0, 90, 200) ? 1 : 0;
-        return count;
-    };
+    const auto bluePixels = [](const QImage& image) { return PixelsOfColour(image, qRgb(0, 90, 200)); };
     const Outcome plain = run({QStringLiteral("--export"), path(QStringLiteral("plain.png")), example});
     ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     const QImage plainImage(path(QStringLiteral("plain.png")));
@@ -255,6 +259,29 @@ TEST_F(CommandLine, ThePictureOfTheAverageAndTheRunningTotal)
     EXPECT_TRUE(wrong.err.startsWith(QStringLiteral("quellbrook-statistics: --average takes 7, 30 or 365, not \"31\"")))
         << wrong.err.toStdString();
     EXPECT_FALSE(files().contains(QStringLiteral("wrong.png")));
+}
+
+// --export --goal draws the goal's dashed line; a goal that is no number in the regional notation
+// is a wrong command line, and no picture is written.
+TEST_F(CommandLine, ThePictureOfTheGoal)
+{
+    const auto goalPixels = [](const QImage& image) { return PixelsOfColour(image, qRgb(224, 140, 0)); };
+    const Outcome plain = run({QStringLiteral("--export"), path(QStringLiteral("plain.png")), example});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(goalPixels(QImage(path(QStringLiteral("plain.png")))), 0);
+    for (const QString& goal : {QStringLiteral("120.5"), QStringLiteral("-5")}) {
+        const Outcome withGoal = run({QStringLiteral("--export"), path(QStringLiteral("goal.png")), QStringLiteral("--goal"), goal, example});
+        ASSERT_EQ(withGoal.exitCode, 0) << withGoal.err.toStdString();
+        EXPECT_GT(goalPixels(QImage(path(QStringLiteral("goal.png")))), 100) << goal.toStdString();
+    }
+    // Where the regional separator is a full stop, a comma is none.
+    for (const QString& goal : {QStringLiteral("1,5"), QStringLiteral("сто")}) {
+        const Outcome wrong = run({QStringLiteral("--export"), path(QStringLiteral("wrong.png")), QStringLiteral("--goal"), goal, example});
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_TRUE(wrong.err.contains(QStringLiteral("--goal takes a number, as 150 or 127.5, not \"") + goal + u'"'))
+            << wrong.err.toStdString();
+        EXPECT_FALSE(files().contains(QStringLiteral("wrong.png")));
+    }
 }
 
 TEST_F(CommandLine, SummaryOfARangeOfDays)

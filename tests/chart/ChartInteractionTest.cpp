@@ -418,6 +418,7 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Вид|", "Скользящее среднее|", "Нарастающий итог|",
+                                   "Цель…|", "Убрать цель|",
                                    "Назад|Alt+Left", "Вперёд|Alt+Right",
                                    "Исходный масштаб|Home", "Подогнать по высоте|Y", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));

@@ -149,6 +149,42 @@ TEST_F(ChartTrends, TheRunningTotalTakesTheLineTheAxisAndTheFit)
     EXPECT_TRUE(entry(u"Скользящее среднее")->isEnabled());
 }
 
+// A followed file's new lines and a new load: the running totals go on in place, from the last or
+// afresh, so the picture only gains points; a cut makes them afresh.
+TEST_F(ChartTrends, RunningTotalsGoOnAsPointsArrive)
+{
+    chart.setRunningTotalShown(true);
+    const std::shared_ptr<const TrendLines> before = chart.trendLines();
+    const LineSeries* totals = &chart.shownSeries();
+    chart.series().append(7, 2.5, u"2,5", Day("2026-03-11"));
+    EXPECT_EQ(chart.trendLines(), before);
+    ASSERT_EQ(&chart.shownSeries(), totals);
+    EXPECT_EQ(totals->count(), 8u);
+    EXPECT_EQ(totals->y(7), 7.5);
+    chart.series().beginLoad();
+    chart.series().append(8, 4, u"4", Day("2026-03-12"));
+    chart.series().append(9, 1, u"1", Day("2026-03-13"));
+    EXPECT_EQ(chart.trendLines(), before);
+    EXPECT_EQ(totals->y(8), 4);
+    EXPECT_EQ(totals->y(9), 5);
+    EXPECT_EQ(chart.axisRange(Axis::Left), (AxisRange{4, 180}));
+    const PictureState grown = chart.pictureState();
+    chart.series().append(10, 1, u"1", Day("2026-03-14"));
+    EXPECT_TRUE(onlyPointsAdded(grown, chart.pictureState(), true, true)) << "drawn off the window's thread";
+    // A file read again: its points go, and the totals are made afresh.
+    chart.removePointsFrom(8);
+    EXPECT_NE(chart.trendLines(), before);
+    EXPECT_EQ(chart.shownSeries().count(), 8u);
+    EXPECT_EQ(chart.shownSeries().y(7), 7.5);
+    // With the average shown too, new points make the average afresh but keep the totals going.
+    chart.setRunningTotalShown(false);
+    chart.setAverageDays(7);
+    const std::shared_ptr<const LineSeries> average = chart.trendLines()->averageLine;
+    chart.series().append(8, 3, u"3", Day("2026-03-12"));
+    EXPECT_NE(chart.trendLines()->averageLine, average);
+    EXPECT_EQ(chart.trendLines()->averageLine->count(), 9u);
+}
+
 TEST_F(ChartTrends, BothAreGreyedInThePeriodViewsAndTheAverageWithoutDays)
 {
     chart.setAverageDays(30);

@@ -49,7 +49,7 @@ TEST(TrendLines, EachLoadsRunningTotalStartsAfresh)
     series.beginLoad();
     for (const double y : {5.0, -1.0})
         series.append(static_cast<double>(series.count()), y, u"");
-    const std::shared_ptr<const TrendLines> trends = makeTrendLines(series, {0, true});
+    const std::shared_ptr<const TrendLines> trends = makeTrendLines(series, {0, true, {}});
     ASSERT_TRUE(trends && trends->runningTotals);
     const LineSeries& totals = trends->line(series);
     ASSERT_EQ(totals.count(), 5u);
@@ -74,7 +74,7 @@ TEST(TrendLines, TheAverageLineStandsAtThePointsThatHaveADay)
     series.append(3, 33.33, u"33,33", Day("2026-03-03"));
     // A line without a figure on 3 March counts among its window's lines.
     series.addLinesWithoutFigure(3, std::vector<DayNumber>{Day("2026-03-03")});
-    const std::shared_ptr<const TrendLines> trends = makeTrendLines(series, {7, false});
+    const std::shared_ptr<const TrendLines> trends = makeTrendLines(series, {7, false, {}});
     ASSERT_TRUE(trends && trends->averageLine);
     const LineSeries& average = *trends->averageLine;
     ASSERT_EQ(average.count(), 3u);
@@ -103,7 +103,7 @@ TEST(TrendLines, NoAverageWithoutDaysNorBesideTheRunningTotals)
     LineSeries undated;
     undated.append(0, 10, u"10");
     EXPECT_FALSE(canAverage(undated));
-    const std::shared_ptr<const TrendLines> none = makeTrendLines(undated, {30, false});
+    const std::shared_ptr<const TrendLines> none = makeTrendLines(undated, {30, false, {}});
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->averageLine);
     EXPECT_TRUE(none->legendText().isEmpty());
@@ -111,7 +111,7 @@ TEST(TrendLines, NoAverageWithoutDaysNorBesideTheRunningTotals)
     LineSeries dated;
     dated.append(0, 10, u"10", Day("2026-03-01"));
     EXPECT_TRUE(canAverage(dated));
-    const std::shared_ptr<const TrendLines> both = makeTrendLines(dated, {30, true});
+    const std::shared_ptr<const TrendLines> both = makeTrendLines(dated, {30, true, {}});
     EXPECT_TRUE(both->runningTotals);
     EXPECT_FALSE(both->averageLine);
 }

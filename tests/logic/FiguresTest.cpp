@@ -180,6 +180,31 @@ TEST(AddFigures, MatchesAddFigureWhereRoundingTwiceDiffersFromOnce)
     }
 }
 
+// With a goal: the same total bit for bit, and the figures at or above the goal counted by hand.
+TEST(AddFigures, CountsTheFiguresAtOrAboveAGoalBesideTheTotal)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> figures;
+        double goal;
+        std::size_t atOrAbove;
+    };
+    const Case cases[] = {
+        {"a figure at the goal reaches it", {1.25, NAN, 2.5, 2.49, 2.5}, 2.5, 2},
+        {"no figure is below every goal", {NAN, NAN, 1}, -DBL_MAX, 1},
+        {"minus zero reaches a goal of zero", {-0.0, -1, 0.5}, 0.0, 2},
+        {"a negative goal", {-5, -6, -4.5}, -5, 2},
+        {"none reach", {33.33, 33.34}, 1e300, 0},
+        {"nothing to count", {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::size_t atOrAbove = 99;
+        const double total = AddFigures(0.5, c.figures, c.goal, atOrAbove);
+        EXPECT_EQ(atOrAbove, c.atOrAbove) << c.name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(total), std::bit_cast<std::uint64_t>(AddOneByOne(0.5, c.figures))) << c.name;
+    }
+}
+
 TEST(AddFigures, MatchesAddFigureOverManyRandomFigures)
 {
     // Figures of every magnitude, money-like ones and ones that land near halfway points, added to
@@ -220,6 +245,7 @@ TEST(RunningTotals, EachLoadAddsItsFiguresFromZero)
         std::vector<double> figures;
         std::vector<std::size_t> loadStarts;
         std::vector<double> expected;
+        double carriedTotal = 0;
     };
     const Case cases[] = {
         {"none", {}, {}, {}},
@@ -231,11 +257,14 @@ TEST(RunningTotals, EachLoadAddsItsFiguresFromZero)
         {"a_sum_beyond_the_double_range_is_lost", {1e308, 1e308, -1e308}, {}, {1e308, 1e308, 0}},
         {"cents_as_the_summary_adds_them", {33.33, 33.33, 33.34}, {}, {33.33, 66.66, 100}},
         {"a_start_beyond_the_figures_changes_nothing", {1, 2}, {5}, {1, 3}},
+        {"a_carried_total_goes_on", {5, 1}, {}, {15, 16}, 10},
+        {"a_carried_total_goes_on_up_to_the_next_load", {5, 1, 2}, {2}, {15, 16, 2}, 10},
+        {"a_load_starting_at_the_first_figure_takes_none", {5, 1}, {0}, {5, 6}, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<double> totals(c.figures.size());
-        RunningTotals(c.figures, c.loadStarts, totals);
+        RunningTotals(c.figures, c.loadStarts, totals, c.carriedTotal);
         ASSERT_EQ(totals.size(), c.expected.size());
         for (std::size_t i = 0; i < totals.size(); ++i)
             EXPECT_EQ(FormatGeneral(totals[i], ','), FormatGeneral(c.expected[i], ',')) << "figure " << i;

@@ -134,7 +134,7 @@ TEST_F(TrendsInTheWindow, ThePictureIsTheWindowsChart)
     file = QStringLiteral(EXAMPLES_DIR "/earnings.txt");
     form.Button1Click();
     ASSERT_TRUE(reports.isEmpty());
-    for (const TrendChoice choice : {TrendChoice{30, false}, TrendChoice{0, true}, TrendChoice{7, false}}) {
+    for (const TrendChoice choice : {TrendChoice{30, false, {}}, TrendChoice{0, true, {}}, TrendChoice{7, false, {}}}) {
         SCOPED_TRACE(choice.averageDays);
         form.Chart1->setAverageDays(choice.averageDays);
         form.Chart1->setRunningTotalShown(choice.runningTotal);
@@ -145,6 +145,43 @@ TEST_F(TrendsInTheWindow, ThePictureIsTheWindowsChart)
         const QImage drawn = renderChart(picture, size, 1, QImage::Format_RGB32);
         EXPECT_TRUE(drawn == inTheWindow);
     }
+}
+
+// The picture the command draws with --goal is the window's chart with that goal: its line over the
+// figures, and beside the running totals the goal times the days so far.
+TEST_F(TrendsInTheWindow, ThePictureWithAGoalIsTheWindowsChart)
+{
+    const QSize size(640, 400);
+    ShowChartAtSize(form, size);
+    file = QStringLiteral(EXAMPLES_DIR "/earnings.txt");
+    // The goal is the chart's for the run: a load keeps it.
+    form.Chart1->setGoal(120.5);
+    form.Button1Click();
+    ASSERT_TRUE(reports.isEmpty());
+    ASSERT_EQ(form.Chart1->goal(), 120.5);
+    for (const bool runningTotal : {false, true}) {
+        SCOPED_TRACE(runningTotal);
+        form.Chart1->setRunningTotalShown(runningTotal);
+        const QImage inTheWindow = form.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        LineSeries series;
+        LoadStatisticsPoints(series, EXAMPLES_DIR "/earnings.txt", ReadRegionalSeparators().decimal, LineDays::Read);
+        const ChartPicture picture =
+            WithGoal(WithTrendLines(StatisticsPicture(series, ReadRegionalSeparators()), {0, runningTotal, 120.5}), 120.5);
+        const QImage drawn = renderChart(picture, size, 1, QImage::Format_RGB32);
+        EXPECT_TRUE(drawn == inTheWindow);
+        // The goal is drawn: the picture without it differs.
+        EXPECT_FALSE(renderChart(WithTrendLines(StatisticsPicture(series, ReadRegionalSeparators()), {0, runningTotal, {}}),
+                                 size, 1, QImage::Format_RGB32)
+                     == inTheWindow);
+    }
+    // The months' bars with their marks.
+    form.Chart1->setRunningTotalShown(false);
+    form.Chart1->setView(PeriodKind::Month);
+    const QImage inTheWindow = form.Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    LineSeries series;
+    LoadStatisticsPoints(series, EXAMPLES_DIR "/earnings.txt", ReadRegionalSeparators().decimal, LineDays::Read);
+    const ChartPicture picture = WithGoal(InPeriodView(StatisticsPicture(series, ReadRegionalSeparators()), PeriodKind::Month), 120.5);
+    EXPECT_TRUE(renderChart(picture, size, 1, QImage::Format_RGB32) == inTheWindow);
 }
 
 }  // namespace
