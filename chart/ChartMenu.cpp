@@ -24,7 +24,7 @@ ChartMenu::ChartMenu(LineChartWidget& canvas)
     addOptionEntries();
     m_menu->addSeparator();
     m_clear = m_menu->addAction(QStringLiteral("Очистить график"), &canvas, &LineChartWidget::clearPoints);
-    canvas.addActions({m_copyImage, m_saveImage, m_back, m_forward, m_restore, m_fitHeight});
+    canvas.addActions({m_copyImage, m_saveImage, m_back, m_forward, m_restore, m_fitHeight, m_cursor});
     // The menu key and Shift+F10 reach the canvas as a context menu event.
     canvas.installEventFilter(this);
     showOptions();
@@ -42,8 +42,10 @@ void ChartMenu::addViewEntries()
     m_restore->setShortcut(Qt::Key_Home);
     m_fitHeight = m_menu->addAction(QStringLiteral("Подогнать по высоте"), &m_canvas, &LineChartWidget::fitHeightToView);
     m_fitHeight->setShortcut(Qt::Key_Y);
+    m_cursor = m_menu->addAction(QStringLiteral("Курсор с клавиатуры"), &m_canvas, &LineChartWidget::showCursor);
+    m_cursor->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     // These act on the focused chart only; the picture's shortcuts work anywhere in the window.
-    for (QAction* action : {m_back, m_forward, m_restore, m_fitHeight})
+    for (QAction* action : {m_back, m_forward, m_restore, m_fitHeight, m_cursor})
         action->setShortcutContext(Qt::WidgetShortcut);
 }
 

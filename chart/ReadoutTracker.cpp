@@ -17,19 +17,27 @@ constexpr double ReadoutPaddingPx = 3;
 bool ReadoutTracker::handle(QEvent& event)
 {
     switch (event.type()) {
-    case QEvent::MouseMove:
-        m_pointer = static_cast<QMouseEvent&>(event).position();
+    case QEvent::MouseMove: {
+        const QPointF position = static_cast<QMouseEvent&>(event).position();
+        // Qt repeats the last move when the widgets under the pointer change: only a real move
+        // takes the readout from the keyboard cursor.
+        if (m_pinned && m_pointer == position)
+            break;
+        m_pinned = false;
+        m_pointer = position;
         // The readout follows every move over the plot, without waiting for the pointer to rest.
         if (!canvas().isDragging())
             show(*m_pointer);
         break;
+    }
     case QEvent::MouseButtonPress:
         if (!canvas().isDragging())
             hide();
         break;
     case QEvent::Leave:
         m_pointer.reset();
-        hide();
+        if (!m_pinned)
+            hide();
         break;
     default:
         break;
@@ -51,8 +59,24 @@ void ReadoutTracker::show(QPointF pointer)
     }
 }
 
+void ReadoutTracker::pin(std::size_t point)
+{
+    m_pinned = true;
+    m_point = point;
+    canvas().update();
+}
+
+void ReadoutTracker::unpin()
+{
+    if (!m_pinned)
+        return;
+    m_pinned = false;
+    refresh();
+}
+
 void ReadoutTracker::hide()
 {
+    m_pinned = false;
     if (!m_point)
         return;
     m_point.reset();
@@ -61,6 +85,11 @@ void ReadoutTracker::hide()
 
 void ReadoutTracker::refresh()
 {
+    // The keyboard cursor's point stays under the readout; the cursor drops it where it goes.
+    if (m_pinned) {
+        canvas().update();
+        return;
+    }
     if (m_pointer && !canvas().isDragging())
         show(*m_pointer);
     else

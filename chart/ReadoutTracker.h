@@ -23,6 +23,11 @@ public:
     // After the view has changed under a pointer that stays: the readout names what is now there.
     void refresh();
     void hide();
+    // Puts the readout on `point` and keeps it there, whatever the view, until the pointer moves,
+    // unpin() or hide(): the keyboard cursor's readout.
+    void pin(std::size_t point);
+    void unpin();
+    bool isPinned() const { return m_pinned; }
     // Draws the guide, the ring and the text at `layout`, the layout of the picture under them.
     void draw(QPainter& painter, const ChartLayout& layout) const;
 
@@ -34,4 +39,5 @@ private:
 
     std::optional<QPointF> m_pointer;
     std::optional<std::size_t> m_point;
+    bool m_pinned = false;
 };

@@ -418,7 +418,7 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Вид|", "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
+                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Курсор с клавиатуры|Return", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));
     chart.contextMenu()->close();
 
@@ -591,11 +591,16 @@ TEST_F(Interaction, DescribesItselfToAssistiveTechnology)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Chart);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Заработок по дням");
+    // The statistics box's words for every point; the chart's plain ones here.
+    const QString keys = QStringLiteral("Enter — курсор, стрелки — по точкам, Page Up и Page Down — по месяцам, Home и End — к первой и "
+                                        "последней, [ и ] — к наименьшей и наибольшей видимой, Shift — выделение, Escape — выход.");
     EXPECT_EQ(accessible->text(QAccessible::Description),
-              "Точек: 11. По горизонтали от 0 до 10, по вертикали от 0 до 100.");
+              "Точек: 11. 1 – 11; n = 11; Σ = 550; x̄ = 50; min = 0 (1); max = 100 (11). "
+              "По горизонтали от 0 до 10, по вертикали от 0 до 100. " + keys);
     chart.zoomPercent(105);
     EXPECT_EQ(accessible->text(QAccessible::Description),
-              "Точек: 11. По горизонтали от 0,5 до 9,5, по вертикали от 5 до 95.");
+              "Точек: 11. 1 – 11; n = 11; Σ = 550; x̄ = 50; min = 0 (1); max = 100 (11). "
+              "По горизонтали от 0,5 до 9,5, по вертикали от 5 до 95. " + keys);
     chart.setAccessibleName(QStringLiteral("График"));
     EXPECT_EQ(accessible->text(QAccessible::Name), "График") << "a name the window gives wins";
 }
