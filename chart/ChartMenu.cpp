@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 ChartMenu::ChartMenu(LineChartWidget& canvas)
@@ -25,7 +26,7 @@ ChartMenu::ChartMenu(LineChartWidget& canvas)
     m_menu->addSeparator();
     m_clear = m_menu->addAction(QStringLiteral("Очистить график"), &canvas, &LineChartWidget::clearPoints);
     canvas.addActions({m_copyImage, m_saveImage, m_back, m_forward, m_restore, m_fitHeight, m_cursor});
-    // The menu key and Shift+F10 reach the canvas as a context menu event.
+    // The menu key reaches the canvas as a context menu event, Shift+F10 as a key.
     canvas.installEventFilter(this);
     showOptions();
     showHistory();
@@ -119,8 +120,18 @@ void ChartMenu::popup(QPoint globalPosition)
 bool ChartMenu::eventFilter(QObject* watched, QEvent* event)
 {
     // The mouse's menu opens on a right release without movement, so that a right drag can scroll;
-    // the menu key and Shift+F10 open it here, at the middle of the plot.
-    if (watched != &m_canvas || event->type() != QEvent::ContextMenu)
+    // the menu key and Shift+F10 open it here, at the middle of the plot. Qt makes a context menu
+    // event of the menu key only.
+    if (watched != &m_canvas)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        m_canvas.showContextMenu(m_canvas.mapToGlobal(m_canvas.currentLayout().plot.center()));
+        return true;
+    }
+    if (event->type() != QEvent::ContextMenu)
         return false;
     if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
         m_canvas.showContextMenu(m_canvas.mapToGlobal(m_canvas.currentLayout().plot.center()));

@@ -431,6 +431,16 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
     EXPECT_EQ(chart.series().label(0), "again");
 }
 
+TEST_F(Interaction, ShiftF10OpensTheMenuAsTheMenuKeyDoes)
+{
+    QTest::keyClick(&chart, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(chart.contextMenu()->isVisible());
+    EXPECT_EQ(chart.contextMenu()->pos(), chart.mapToGlobal(plot.center())) << "at the middle of the plot";
+    chart.contextMenu()->close();
+    QTest::keyClick(&chart, Qt::Key_F10);
+    EXPECT_FALSE(chart.contextMenu()->isVisible()) << "F10 alone is the window's";
+}
+
 TEST_F(Interaction, BackAndForwardStepThroughTheViews)
 {
     EXPECT_FALSE(chart.backAction()->isEnabled());
