@@ -1,6 +1,7 @@
 #include "chart/ReadoutTracker.h"
 
 #include "chart/LineChartWidget.h"
+#include "chart/RangeStatistics.h"
 #include "chart/Readout.h"
 
 #include <QFontMetricsF>
@@ -11,6 +12,27 @@ namespace {
 
 // Room between the readout's text and its frame.
 constexpr double ReadoutPaddingPx = 3;
+
+QSizeF readoutTextSize(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(text) + 2 * ReadoutPaddingPx + 1, metrics.height() + 2 * ReadoutPaddingPx};
+}
+
+// The text in the colours of a tooltip, on one line, inside the plot.
+void paintTextBox(QPainter& painter, const QRect& plot, const QRectF& box, const QString& text, const QFont& font,
+                  const QPalette& palette)
+{
+    painter.save();
+    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
+    painter.setPen(palette.color(QPalette::ToolTipText));
+    painter.setBrush(palette.color(QPalette::ToolTipBase));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setFont(font);
+    painter.drawText(box.adjusted(ReadoutPaddingPx, ReadoutPaddingPx, -ReadoutPaddingPx, -ReadoutPaddingPx),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
 
 }
 
@@ -50,9 +72,19 @@ void ReadoutTracker::show(QPointF pointer)
     const ChartLayout& layout = canvas().currentLayout();
     const std::optional<std::size_t> found = readoutPoint(canvas().shownSeries(), layout.bottomMap, layout.plot, pointer);
     if (!found) {
-        hide();
+        const QRect& plot = layout.plot;
+        const bool onPlot = plot.contains(pointer.toPoint());
+        const std::optional<std::size_t> before = onPlot ? pointBeforeEmptyView() : std::nullopt;
+        if (before != m_before || (before && m_point)) {
+            m_point.reset();
+            m_before = before;
+            canvas().update();
+        }
+        if (!before)
+            hide();
         return;
     }
+    m_before.reset();
     if (found != m_point) {
         m_point = found;
         canvas().update();
@@ -63,6 +95,7 @@ void ReadoutTracker::pin(std::size_t point)
 {
     m_pinned = true;
     m_point = point;
+    m_before.reset();
     canvas().update();
 }
 
@@ -77,10 +110,26 @@ void ReadoutTracker::unpin()
 void ReadoutTracker::hide()
 {
     m_pinned = false;
-    if (!m_point)
+    if (!m_point && !m_before)
         return;
     m_point.reset();
+    m_before.reset();
     canvas().update();
+}
+
+std::optional<std::size_t> ReadoutTracker::pointBeforeEmptyView() const
+{
+    const LineSeries& series = canvas().series();
+    if (canvas().view() || series.empty())
+        return std::nullopt;
+    const AxisRange x = canvas().axisRange(Axis::Bottom);
+    if (pointsWithin(series, x.min, x.max))
+        return std::nullopt;
+    // X as its own pixel: the series' search by pixel finds values.
+    const std::size_t after = series.firstPointAtOrBeyond(ScaleMap(AxisRange{0, 1}, 0, 1), 0, series.count(), x.max);
+    if (after == 0 || after == series.count())
+        return std::nullopt;
+    return after - 1;
 }
 
 void ReadoutTracker::refresh()
@@ -98,6 +147,8 @@ void ReadoutTracker::refresh()
 
 QString ReadoutTracker::text() const
 {
+    if (m_before && canvas().wording().between && *m_before + 1 < canvas().series().count())
+        return canvas().wording().between(canvas().series(), *m_before, canvas().dateLocale());
     if (!m_point)
         return {};
     if (const std::shared_ptr<const PeriodBars> bars = canvas().periodBars()) {
@@ -110,6 +161,11 @@ QString ReadoutTracker::text() const
 
 void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const
 {
+    if (m_before && m_pointer) {
+        // No point to ring: the text alone, beside the pointer.
+        drawTextBox(painter, layout.plot, *m_pointer, text());
+        return;
+    }
     const LineSeries& series = canvas().shownSeries();
     if (!m_point || *m_point >= series.count())
         return;
@@ -119,9 +175,7 @@ void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const
     const QPointF point(pixelWithin(layout.bottomMap.toPixel(series.x(*m_point)), plot.left() - 16.0, plot.right() + 16.0),
                         pixelWithin(layout.leftMap.toPixel(series.y(*m_point)), plot.top() - 16.0, plot.bottom() + 16.0));
     const QString text = this->text();
-    const QFont font = canvas().font();
-    const QFontMetricsF metrics(font);
-    const QSizeF textSize(metrics.horizontalAdvance(text) + 2 * ReadoutPaddingPx + 1, metrics.height() + 2 * ReadoutPaddingPx);
+    const QSizeF textSize = readoutTextSize(canvas().font(), text);
     const ReadoutMarks marks = placeReadout(point, textSize, plot);
     painter.save();
     // The guide runs down the plot; the ring is drawn whole even where its point lies on the plot's
@@ -136,15 +190,13 @@ void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const
     painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
     painter.setPen(QPen(QColor(0, 0, 160), 1.5));
     painter.drawEllipse(marks.ring, ReadoutRingRadiusPx, ReadoutRingRadiusPx);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    // The text in the colours of a tooltip, on one line, inside the plot.
-    painter.setClipRect(plot.adjusted(0, 0, 1, 1));
-    const QPalette palette = canvas().palette();
-    painter.setPen(palette.color(QPalette::ToolTipText));
-    painter.setBrush(palette.color(QPalette::ToolTipBase));
-    painter.drawRect(marks.textBox.adjusted(0, 0, -1, -1));
-    painter.setFont(font);
-    painter.drawText(marks.textBox.adjusted(ReadoutPaddingPx, ReadoutPaddingPx, -ReadoutPaddingPx, -ReadoutPaddingPx),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     painter.restore();
+    paintTextBox(painter, plot, marks.textBox, text, canvas().font(), canvas().palette());
 }
+
+void ReadoutTracker::drawTextBox(QPainter& painter, const QRect& plot, QPointF at, const QString& text) const
+{
+    const QRectF box = placeReadout(at, readoutTextSize(canvas().font(), text), plot).textBox;
+    paintTextBox(painter, plot, box, text, canvas().font(), canvas().palette());
+}
+

@@ -12,7 +12,9 @@ class QPainter;
 
 // The readout of the point under the pointer: it follows every move over the plot, names the point
 // nearest in X with a guide through its column, a ring on it and its text, and goes while a drag
-// runs or the pointer leaves. It takes no event: the others see every move too.
+// runs or the pointer leaves. Where the view lies between two points, zoomed in so deep that it
+// shows neither, it names the two beside the pointer, so the user knows where the view is. It takes
+// no event: the others see every move too.
 class ReadoutTracker : public ChartInput {
 public:
     using ChartInput::ChartInput;
@@ -36,8 +38,13 @@ protected:
 
 private:
     void show(QPointF pointer);
+    // The point before the view where the view lies between two points of the view by days.
+    std::optional<std::size_t> pointBeforeEmptyView() const;
+    void drawTextBox(QPainter& painter, const QRect& plot, QPointF at, const QString& text) const;
 
     std::optional<QPointF> m_pointer;
     std::optional<std::size_t> m_point;
+    // The point before the view, while the view shows none and lies between it and the next.
+    std::optional<std::size_t> m_before;
     bool m_pinned = false;
 };

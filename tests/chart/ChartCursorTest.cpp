@@ -197,6 +197,23 @@ TEST_F(Cursor, AMoveOfThePointerTakesTheReadoutUntilTheNextKey)
     EXPECT_EQ(chart.readoutPoint(), 30u);
 }
 
+TEST_F(Cursor, ZoomedInBetweenTwoPointsTheReadoutNamesBoth)
+{
+    // Ninety notches about the middle of points 20 and 21 (21.01 and 22.01): no point is left in view.
+    for (int notch = 0; notch < 90; ++notch)
+        chart.zoomAtPixel(column(20.5), wheelZoomFactor(120));
+    ASSERT_GT(x().min, 20.0);
+    ASSERT_LT(x().max, 21.0);
+    QTest::mouseMove(&chart, plot.center());
+    EXPECT_FALSE(chart.readoutPoint());
+    EXPECT_EQ(chart.readoutText(), "21 (21.01.2026) | 22 (22.01.2026)");
+    // Out again until a point shows: the readout names it.
+    chart.restoreAutoScale();
+    QTest::mouseMove(&chart, column(10));
+    EXPECT_EQ(chart.readoutPoint(), 10u);
+    EXPECT_EQ(chart.readoutText(), "11, 11.01.2026: p10");
+}
+
 TEST_F(Cursor, TheViewScrollsWithoutZoomingABurstOfKeysOneStepBack)
 {
     // Points 20 to 30 or so in view.
