@@ -119,17 +119,10 @@ void ReadoutTracker::hide()
 
 std::optional<std::size_t> ReadoutTracker::pointBeforeEmptyView() const
 {
-    const LineSeries& series = canvas().series();
-    if (canvas().view() || series.empty())
+    if (canvas().view())
         return std::nullopt;
     const AxisRange x = canvas().axisRange(Axis::Bottom);
-    if (pointsWithin(series, x.min, x.max))
-        return std::nullopt;
-    // X as its own pixel: the series' search by pixel finds values.
-    const std::size_t after = series.firstPointAtOrBeyond(ScaleMap(AxisRange{0, 1}, 0, 1), 0, series.count(), x.max);
-    if (after == 0 || after == series.count())
-        return std::nullopt;
-    return after - 1;
+    return pointBeforeEmptyStretch(canvas().series(), x.min, x.max);
 }
 
 void ReadoutTracker::refresh()

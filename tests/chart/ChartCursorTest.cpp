@@ -207,6 +207,13 @@ TEST_F(Cursor, ZoomedInBetweenTwoPointsTheReadoutNamesBoth)
     QTest::mouseMove(&chart, plot.center());
     EXPECT_FALSE(chart.readoutPoint());
     EXPECT_EQ(chart.readoutText(), "21 (21.01.2026) | 22 (22.01.2026)");
+    // With «Даты» the bottom axis writes the day the view lies in, under the middle of the plot.
+    EXPECT_TRUE(chart.currentLayout().bottomLabels.empty()) << "no point's text is in view";
+    chart.datesAction()->trigger();
+    const ChartLayout& layout = chart.currentLayout();
+    ASSERT_EQ(layout.bottomLabels.size(), 1u);
+    EXPECT_EQ(layout.bottomLabels.front().text, "21.01.2026");
+    EXPECT_NEAR(layout.bottomLabels.front().positionPx, (layout.plot.left() + layout.plot.right()) / 2.0, 1);
     // Out again until a point shows: the readout names it.
     chart.restoreAutoScale();
     QTest::mouseMove(&chart, column(10));
