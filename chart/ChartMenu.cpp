@@ -44,7 +44,8 @@ void ChartMenu::addViewEntries()
     m_fitHeight = m_menu->addAction(QStringLiteral("Подогнать по высоте"), &m_canvas, &LineChartWidget::fitHeightToView);
     m_fitHeight->setShortcut(Qt::Key_Y);
     m_cursor = m_menu->addAction(QStringLiteral("Курсор с клавиатуры"), &m_canvas, &LineChartWidget::showCursor);
-    m_cursor->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Shown as «Enter», the key's name on most keyboards; the main Return key does the same.
+    m_cursor->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     // These act on the focused chart only; the picture's shortcuts work anywhere in the window.
     for (QAction* action : {m_back, m_forward, m_restore, m_fitHeight, m_cursor})
         action->setShortcutContext(Qt::WidgetShortcut);

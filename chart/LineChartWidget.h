@@ -41,7 +41,7 @@ class QPainter;
 // offers the commands that change it. Its parts do the rest: the wheel and the pinch
 // (ChartMagnifier), the right drag, the touchpad's scroll and the arrow keys (ChartPanner), the
 // rubber band, restore and the history's buttons (ChartZoomer), Shift + drag (ChartSelector), the
-// pointer's readout (ReadoutTracker), the context menu (ChartMenu), the picture drawn off the
+// keyboard cursor (ChartCursor), the pointer's readout (ReadoutTracker), the context menu (ChartMenu), the picture drawn off the
 // window's thread (ScreenPicture) and what assistive technology hears (ChartAccessible).
 class LineChartWidget : public QWidget {
     Q_OBJECT

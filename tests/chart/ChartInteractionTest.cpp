@@ -418,7 +418,7 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
         if (action->isVisible() && !action->isSeparator())
             entries << action->text() + u'|' + action->shortcut().toString();
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Вид|", "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Курсор с клавиатуры|Return", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
+                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Курсор с клавиатуры|Enter", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));
     chart.contextMenu()->close();
 
