@@ -100,7 +100,7 @@ public:
         if (!m_chart || !m_chart->cursorPoint())
             return {};
         if (t == QAccessible::Name)
-            return m_chart->readoutText();
+            return m_chart->cursorText();
         if (t == QAccessible::Description && m_chart->selection())
             return m_chart->statisticsText().join(u'\n');
         return {};

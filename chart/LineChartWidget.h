@@ -160,6 +160,12 @@ public:
     // The keyboard cursor (ChartCursor): the point of shownSeries() it stands on while shown. Enter
     // and «Курсор с клавиатуры» show it on a chart that has points.
     std::optional<std::size_t> cursorPoint() const { return m_input->cursor.point(); }
+    // The readout's text of the cursor's point, whether or not the pointer has the readout now.
+    QString cursorText() const
+    {
+        const std::optional<std::size_t> point = cursorPoint();
+        return point ? m_input->readout.textOf(*point) : QString();
+    }
     void showCursor() { m_input->cursor.show(); }
     void hideCursor() { m_input->cursor.hide(); }
     // The stretch of X selected with Shift and a left drag, if any: it stays until Escape, a click,

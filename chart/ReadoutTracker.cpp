@@ -144,12 +144,19 @@ QString ReadoutTracker::text() const
         return canvas().wording().between(canvas().series(), *m_before, canvas().dateLocale());
     if (!m_point)
         return {};
+    return textOf(*m_point);
+}
+
+QString ReadoutTracker::textOf(std::size_t point) const
+{
     if (const std::shared_ptr<const PeriodBars> bars = canvas().periodBars()) {
-        if (*m_point >= bars->totals.periods.size() || !canvas().wording().periodReadout)
+        if (point >= bars->totals.periods.size() || !canvas().wording().periodReadout)
             return {};
-        return canvas().wording().periodReadout(bars->totals, *m_point, canvas().numberSeparators(), canvas().dateLocale());
+        return canvas().wording().periodReadout(bars->totals, point, canvas().numberSeparators(), canvas().dateLocale());
     }
-    return canvas().wording().readout(canvas().series(), *m_point, canvas().dateLocale());
+    if (point >= canvas().series().count())
+        return {};
+    return canvas().wording().readout(canvas().series(), point, canvas().dateLocale());
 }
 
 void ReadoutTracker::draw(QPainter& painter, const ChartLayout& layout) const

@@ -22,6 +22,8 @@ public:
     std::optional<std::size_t> point() const { return m_point; }
     std::optional<QPointF> pointer() const { return m_pointer; }
     QString text() const;
+    // The readout's text for `point` of the series the plot shows.
+    QString textOf(std::size_t point) const;
     // After the view has changed under a pointer that stays: the readout names what is now there.
     void refresh();
     void hide();

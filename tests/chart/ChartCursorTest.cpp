@@ -193,6 +193,9 @@ TEST_F(Cursor, AMoveOfThePointerTakesTheReadoutUntilTheNextKey)
     QTest::mouseMove(&chart, column(10));
     EXPECT_EQ(chart.readoutPoint(), 10u);
     EXPECT_EQ(chart.cursorPoint(), 29u);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&chart);
+    EXPECT_EQ(accessible->child(accessible->childCount() - 1)->text(QAccessible::Name), "30, 30.01.2026: p29")
+        << "the cursor keeps its name";
     QTest::keyClick(&chart, Qt::Key_Right);
     EXPECT_EQ(chart.readoutPoint(), 30u);
 }
