@@ -144,6 +144,9 @@ ChartWording EarningsChartWording()
         const std::string decimal = Utf8ToWindows1251(QString(separators.decimal).toStdString());
         return StretchStatisticsLines(series, statistics, decimal.size() == 1 ? decimal[0] : '.', dates);
     };
+    wording.between = [](const LineSeries& series, std::size_t before, const QLocale& dates) {
+        return QStringLiteral("между точками %1 и %2").arg(numberWithDay(series, before, dates), numberWithDay(series, before + 1, dates));
+    };
     wording.periodReadout = [](const PeriodTotals& totals, std::size_t index, NumberSeparators separators,
                                const QLocale& dates) {
         const std::string decimal = Utf8ToWindows1251(QString(separators.decimal).toStdString());

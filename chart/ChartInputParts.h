@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartCursor.h"
 #include "chart/ChartMagnifier.h"
 #include "chart/ChartPanner.h"
 #include "chart/ChartSelector.h"
@@ -8,12 +9,15 @@
 
 // The parts that turn a chart's input into its commands, made together and replaced together: a
 // fresh set holds no drag, selection or readout. Each filters the canvas's events; the last
-// installed is asked first, so the readout sees every move and press before a part takes it.
+// installed is asked first, so the readout sees every move and press before a part takes it, and
+// the keyboard cursor takes its keys before the panner and the zoomer but after the selection's
+// Escape.
 struct ChartInputParts {
     explicit ChartInputParts(LineChartWidget& canvas)
         : magnifier(canvas)
         , panner(canvas)
         , zoomer(canvas)
+        , cursor(canvas, readout)
         , selector(canvas)
         , readout(canvas)
     {
@@ -22,6 +26,7 @@ struct ChartInputParts {
     ChartMagnifier magnifier;
     ChartPanner panner;
     ChartZoomer zoomer;
+    ChartCursor cursor;
     ChartSelector selector;
     ReadoutTracker readout;
 };

@@ -1,7 +1,9 @@
 #include "chart/ChartLayout.h"
 
 #include "chart/DateTicks.h"
+#include "chart/DayText.h"
 #include "chart/LineSeries.h"
+#include "chart/RangeStatistics.h"
 #include "chart/Scale.h"
 
 #include <QTextBoundaryFinder>
@@ -86,6 +88,11 @@ std::vector<AxisLabel> bottomAxisLabels(const LineSeries& series, AxisRange bott
                                             exactLimit, 0, chartWidthPx)
                                   .ticks)
             labels.push_back({std::round(static_cast<double>(bottomMap.toPixel(series.x(tick.point)))), std::move(tick.text)});
+        // Zoomed in so deep that the view lies between two points: the day it lies in, under the
+        // middle of the plot, so the axis still tells where the view is.
+        const std::optional<std::size_t> before = pointBeforeEmptyStretch(series, bottomRange.min, bottomRange.max);
+        if (labels.empty() && before && series.day(*before))
+            labels.push_back({std::round((plot.left() + plot.right()) / 2.0), ShortDayText(*series.day(*before), dates->locale)});
     } else if (series.empty()) {
         const double spacing = LabelWidthFactor * std::max(text.widthPx(formatScaleNumber(bottomRange.min, separators)),
                                                            text.widthPx(formatScaleNumber(bottomRange.max, separators)));

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <iterator>
@@ -28,8 +29,8 @@ ChartMenu::ChartMenu(LineChartWidget& canvas)
     addOptionEntries();
     m_menu->addSeparator();
     m_clear = m_menu->addAction(QStringLiteral("Очистить график"), &canvas, &LineChartWidget::clearPoints);
-    canvas.addActions({m_copyImage, m_saveImage, m_back, m_forward, m_restore, m_fitHeight});
-    // The menu key and Shift+F10 reach the canvas as a context menu event.
+    canvas.addActions({m_copyImage, m_saveImage, m_back, m_forward, m_restore, m_fitHeight, m_cursor});
+    // The menu key reaches the canvas as a context menu event, Shift+F10 as a key.
     canvas.installEventFilter(this);
     showOptions();
     showHistory();
@@ -46,8 +47,11 @@ void ChartMenu::addViewEntries()
     m_restore->setShortcut(Qt::Key_Home);
     m_fitHeight = m_menu->addAction(QStringLiteral("Подогнать по высоте"), &m_canvas, &LineChartWidget::fitHeightToView);
     m_fitHeight->setShortcut(Qt::Key_Y);
+    m_cursor = m_menu->addAction(QStringLiteral("Курсор с клавиатуры"), &m_canvas, &LineChartWidget::showCursor);
+    // Shown as «Enter», the key's name on most keyboards; the main Return key does the same.
+    m_cursor->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     // These act on the focused chart only; the picture's shortcuts work anywhere in the window.
-    for (QAction* action : {m_back, m_forward, m_restore, m_fitHeight})
+    for (QAction* action : {m_back, m_forward, m_restore, m_fitHeight, m_cursor})
         action->setShortcutContext(Qt::WidgetShortcut);
 }
 
@@ -194,8 +198,18 @@ void ChartMenu::popup(QPoint globalPosition)
 bool ChartMenu::eventFilter(QObject* watched, QEvent* event)
 {
     // The mouse's menu opens on a right release without movement, so that a right drag can scroll;
-    // the menu key and Shift+F10 open it here, at the middle of the plot.
-    if (watched != &m_canvas || event->type() != QEvent::ContextMenu)
+    // the menu key and Shift+F10 open it here, at the middle of the plot. Qt makes a context menu
+    // event of the menu key only.
+    if (watched != &m_canvas)
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+            return false;
+        m_canvas.showContextMenu(m_canvas.mapToGlobal(m_canvas.currentLayout().plot.center()));
+        return true;
+    }
+    if (event->type() != QEvent::ContextMenu)
         return false;
     if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)
         m_canvas.showContextMenu(m_canvas.mapToGlobal(m_canvas.currentLayout().plot.center()));

@@ -30,6 +30,7 @@ public:
     QAction* pointTexts() const { return m_pointTexts; }
     QAction* dates() const { return m_dates; }
     QAction* legend() const { return m_legend; }
+    QAction* cursor() const { return m_cursor; }
     // «Вид»: «По дням» first, then the period views, in the order of the menu.
     QMenu* viewMenu() const { return m_viewMenu; }
     const std::vector<QAction*>& viewActions() const { return m_views; }
@@ -74,6 +75,7 @@ private:
     QAction* m_pointTexts = nullptr;
     QAction* m_dates = nullptr;
     QAction* m_legend = nullptr;
+    QAction* m_cursor = nullptr;
     QMenu* m_xLabels = nullptr;
     QMenu* m_viewMenu = nullptr;
     std::vector<QAction*> m_views;

@@ -87,8 +87,7 @@ void ChartSelector::clear(bool repaint)
 std::optional<RangeStatistics> ChartSelector::shownStatistics() const
 {
     // In a period view the selection and the view cover bars, and stand for the days in them.
-    const std::shared_ptr<const PeriodBars> bars = canvas().periodBars();
-    const LineSeries& series = bars ? bars->series : canvas().series();
+    const LineSeries& series = canvas().shownSeries();
     std::optional<std::pair<std::size_t, std::size_t>> points;
     if (m_selection) {
         points = pointsWithin(series, m_selection->first, m_selection->second);
@@ -96,27 +95,44 @@ std::optional<RangeStatistics> ChartSelector::shownStatistics() const
         const AxisRange range = canvas().axisRange(Axis::Bottom);
         points = pointsWithin(series, range.min, range.max);
     }
+    return statisticsOf(points, m_statisticsCache);
+}
+
+std::optional<RangeStatistics> ChartSelector::statisticsOf(std::optional<std::pair<std::size_t, std::size_t>> points,
+                                                           std::optional<StatisticsCache>& cache) const
+{
     if (!points)
         return std::nullopt;
+    const std::shared_ptr<const PeriodBars> bars = canvas().periodBars();
+    const LineSeries& series = bars ? bars->series : canvas().series();
     const auto [first, last] = *points;
     const std::optional<double> goal = canvas().goal();
     if (bars) {
         // The bars are made afresh for every change of the points or the view, so the cache holds them.
-        if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
-            || m_statisticsCache->bars != bars || m_statisticsCache->goal != goal) {
+        if (!cache || cache->first != first || cache->last != last || cache->bars != bars || cache->goal != goal) {
             const std::optional<RangeStatistics> statistics =
                 statisticsOfPeriods(canvas().series(), bars->totals, first, last, goal);
             if (!statistics)
                 return std::nullopt;
-            m_statisticsCache = StatisticsCache{first, last, series.clearCount(), goal, *statistics, bars};
+            cache = StatisticsCache{first, last, series.clearCount(), goal, *statistics, bars};
         }
-        return m_statisticsCache->statistics;
+        return cache->statistics;
     }
-    if (!m_statisticsCache || m_statisticsCache->first != first || m_statisticsCache->last != last
-        || m_statisticsCache->clears != series.clearCount() || m_statisticsCache->bars || m_statisticsCache->goal != goal)
-        m_statisticsCache =
-            StatisticsCache{first, last, series.clearCount(), goal, statisticsOf(series, first, last, goal), nullptr};
-    return m_statisticsCache->statistics;
+    if (!cache || cache->first != first || cache->last != last || cache->clears != series.clearCount() || cache->bars
+        || cache->goal != goal)
+        cache = StatisticsCache{first, last, series.clearCount(), goal, ::statisticsOf(series, first, last, goal), nullptr};
+    return cache->statistics;
+}
+
+QStringList ChartSelector::wholeStatisticsText() const
+{
+    const LineSeries& series = canvas().shownSeries();
+    if (series.empty())
+        return {};
+    const std::optional<RangeStatistics> statistics = statisticsOf(std::pair<std::size_t, std::size_t>{0, series.count()}, m_wholeCache);
+    if (!statistics)
+        return {};
+    return canvas().wording().statistics(canvas().series(), *statistics, canvas().numberSeparators(), canvas().dateLocale());
 }
 
 QStringList ChartSelector::statisticsText() const

@@ -27,6 +27,8 @@ public:
     void clear(bool repaint = true);
     // The box's lines, one each; empty while there is no box.
     QStringList statisticsText() const;
+    // The box's lines for every point (every bar in a period view), kept until the points change.
+    QStringList wholeStatisticsText() const;
     void drawSelection(QPainter& painter, const ChartLayout& layout) const;
     void drawStatisticsBox(QPainter& painter, const ChartLayout& layout) const;
 
@@ -36,6 +38,9 @@ protected:
 private:
     // The statistics the box shows now, if any, worked out again only when their points change.
     std::optional<RangeStatistics> shownStatistics() const;
+    struct StatisticsCache;
+    std::optional<RangeStatistics> statisticsOf(std::optional<std::pair<std::size_t, std::size_t>> points,
+                                                std::optional<StatisticsCache>& cache) const;
 
     bool m_dragging = false;
     int m_pressX = 0;
@@ -51,4 +56,5 @@ private:
         std::shared_ptr<const PeriodBars> bars;
     };
     mutable std::optional<StatisticsCache> m_statisticsCache;
+    mutable std::optional<StatisticsCache> m_wholeCache;
 };

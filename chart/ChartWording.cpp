@@ -26,6 +26,13 @@ QString shownLabel(const LineSeries& series, std::size_t index)
     return label;
 }
 
+QString numberWithDay(const LineSeries& series, std::size_t index, const QLocale& dates)
+{
+    if (const std::optional<DayNumber> day = series.day(index))
+        return QStringLiteral("%1 (%2)").arg(index + 1).arg(ShortDayText(*day, dates));
+    return QString::number(index + 1);
+}
+
 QString pointName(const LineSeries& series, std::size_t index, const QLocale& dates, const QString& numberPrefix)
 {
     if (const std::optional<DayNumber> day = series.day(index))
@@ -61,6 +68,9 @@ ChartWording plainChartWording()
             .arg(periodLabel(period.period, dates), generalNumber(period.total, separators))
             .arg(period.days)
             .arg(generalNumber(period.average, separators));
+    };
+    wording.between = [](const LineSeries& series, std::size_t before, const QLocale& dates) {
+        return QStringLiteral("%1 | %2").arg(numberWithDay(series, before, dates), numberWithDay(series, before + 1, dates));
     };
     return wording;
 }

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <cmath>
+#include <utility>
+
 LineChartWidget::LineChartWidget(QWidget* parent)
     : QWidget(parent)
     , m_series([this] { m_throttle.pointsChanged(m_screen.lastDrawMs()); }, [this] {
@@ -248,6 +251,32 @@ void LineChartWidget::zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAx
     viewChanged();
 }
 
+void LineChartWidget::scrollToShow(double x, double y)
+{
+    Viewport next = m_state.viewport;
+    for (const auto& [axis, value] : {std::pair{Axis::Bottom, x}, std::pair{Axis::Left, y}}) {
+        if (isAutomatic(axis))
+            continue;
+        const AxisRange range = axisRange(axis);
+        const double margin = (range.max - range.min) / 20;
+        double shift = 0;
+        if (value < range.min)
+            shift = value - margin - range.min;
+        else if (value > range.max)
+            shift = value + margin - range.max;
+        if (shift == 0)
+            continue;
+        const AxisRange moved{range.min + shift, range.max + shift};
+        if (!std::isfinite(moved.min) || !std::isfinite(moved.max))
+            throw ChartError("A scroll would leave the range of numbers.");
+        next.setRange(axis, moved);
+    }
+    if (next == m_state.viewport)
+        return;
+    m_state.viewport = next;
+    viewChanged();
+}
+
 void LineChartWidget::fitHeightToView()
 {
     const AxisRange x = axisRange(Axis::Bottom);
@@ -321,6 +350,7 @@ void LineChartWidget::viewChanged()
     // Every change of view is a step back, unless it continues the burst of input before it.
     m_state.steps.record(m_state.history, m_state.viewport);
     m_menu->showHistory();
+    m_input->cursor.check();
     m_input->readout.refresh();
     announceChartDescriptionChanged(this);
     update();

@@ -43,7 +43,7 @@ class QPainter;
 // offers the commands that change it. Its parts do the rest: the wheel and the pinch
 // (ChartMagnifier), the right drag, the touchpad's scroll and the arrow keys (ChartPanner), the
 // rubber band, restore and the history's buttons (ChartZoomer), Shift + drag (ChartSelector), the
-// pointer's readout (ReadoutTracker), the context menu (ChartMenu), the picture drawn off the
+// keyboard cursor (ChartCursor), the pointer's readout (ReadoutTracker), the context menu (ChartMenu), the picture drawn off the
 // window's thread (ScreenPicture) and what assistive technology hears (ChartAccessible).
 class LineChartWidget : public QWidget {
     Q_OBJECT
@@ -110,6 +110,10 @@ public:
     // stay under it, within the limits of zoomAbout(); as the wheel and the pinch do. Throws
     // ChartError, changing nothing, when a range would leave the double range.
     void zoomAtPixel(QPointF pixel, double factor, Viewport::ZoomAxes axes = Viewport::ZoomAxes::Both);
+    // Moves the fixed axes, never zooming, so that (x, y) lies on the plot, a twentieth of the plot
+    // in from the edge it was beyond; automatic axes show every point already. Throws ChartError,
+    // changing nothing, when a range would leave the double range.
+    void scrollToShow(double x, double y);
     // Fits the left axis to the points the bottom axis shows: their exact smallest and largest Y,
     // as automatic scaling gives them, found from the series' min/max summaries. «Подогнать по
     // высоте», and the Y key. Nothing happens while no point is in view.
@@ -174,6 +178,17 @@ public:
     QString readoutText() const { return m_input->readout.text(); }
     // Where the pointer is over the chart, while it is.
     std::optional<QPointF> pointer() const { return m_input->readout.pointer(); }
+    // The keyboard cursor (ChartCursor): the point of shownSeries() it stands on while shown. Enter
+    // and «Курсор с клавиатуры» show it on a chart that has points.
+    std::optional<std::size_t> cursorPoint() const { return m_input->cursor.point(); }
+    // The readout's text of the cursor's point, whether or not the pointer has the readout now.
+    QString cursorText() const
+    {
+        const std::optional<std::size_t> point = cursorPoint();
+        return point ? m_input->readout.textOf(*point) : QString();
+    }
+    void showCursor() { m_input->cursor.show(); }
+    void hideCursor() { m_input->cursor.hide(); }
     // The stretch of X selected with Shift and a left drag, if any: it stays until Escape, a click,
     // another selection or «Очистить график».
     std::optional<std::pair<double, double>> selection() const { return m_input->selector.selection(); }
@@ -182,6 +197,8 @@ public:
     // What the statistics box shows now, one line each: the selected points' statistics, else with
     // «Итоги видимой части» ticked those of the points in view; empty when there is no box.
     QStringList statisticsText() const { return m_input->selector.statisticsText(); }
+    // The statistics box's lines for every point of the view: made once a change of the points.
+    QStringList wholeStatisticsText() const { return m_input->selector.wholeStatisticsText(); }
     // Puts statisticsText() on the clipboard, a line each.
     void copyStatistics();
 
@@ -197,6 +214,7 @@ public:
     QAction* pointTextsAction() const { return m_menu->pointTexts(); }
     QAction* datesAction() const { return m_menu->dates(); }
     QAction* legendAction() const { return m_menu->legend(); }
+    QAction* cursorAction() const { return m_menu->cursor(); }
     // Opens the context menu at `globalPosition`.
     void showContextMenu(QPoint globalPosition);
     // What the chart tells assistive technology: the number of points and the visible ranges.

@@ -103,6 +103,17 @@ std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries
     return std::pair{first, last};
 }
 
+std::optional<std::size_t> pointBeforeEmptyStretch(const LineSeries& series, double fromX, double toX)
+{
+    if (series.empty() || pointsWithin(series, fromX, toX))
+        return std::nullopt;
+    const ScaleMap identity(AxisRange{0, 1}, 0, 1);
+    const std::size_t after = series.firstPointAtOrBeyond(identity, 0, series.count(), std::max(fromX, toX));
+    if (after == 0 || after == series.count())
+        return std::nullopt;
+    return after - 1;
+}
+
 QRectF placeStatisticsBox(QSizeF boxSize, const QRect& plot, std::optional<QPointF> pointer)
 {
     const QRectF inner = QRectF(plot.left(), plot.top(), plot.width(), plot.height())

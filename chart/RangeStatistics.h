@@ -66,6 +66,9 @@ QString goalShareLine(const RangeStatistics& statistics);
 // The points whose X lies within [fromX, toX] (in either order), as first..last-1; nothing where
 // no point does. By binary search.
 std::optional<std::pair<std::size_t, std::size_t>> pointsWithin(const LineSeries& series, double fromX, double toX);
+// Where no point's X lies within [fromX, toX] but points lie on both sides of it: the last point
+// before it (the next one is after it). Nothing otherwise. By binary search.
+std::optional<std::size_t> pointBeforeEmptyStretch(const LineSeries& series, double fromX, double toX);
 
 // Where the box of `boxSize` goes on `plot`: in the corner farthest from the pointer (the top left
 // one while there is none), a few pixels in from the plot's edges, and never larger than the plot.

@@ -63,7 +63,13 @@ std::optional<Viewport> ViewHistory::forward()
 void ViewSteps::begin(Input input, std::int64_t timestampMs)
 {
     // A right drag is one step however slowly it moves: its press starts a new one.
-    m_nextContinues = input == m_last && (input == Input::RightDrag || continuesBurst(m_lastMs, timestampMs));
+    const bool sameBurst = input == m_last && (input == Input::RightDrag || continuesBurst(m_lastMs, timestampMs));
+    if (!sameBurst)
+        m_burstRecorded = false;
+    // Only a view this burst recorded is replaced: where its first inputs changed nothing (keys
+    // that moved the cursor within the view, notches at a zoom limit), the view before it is
+    // another step's.
+    m_nextContinues = sameBurst && m_burstRecorded;
     m_next = input;
     m_last = input;
     m_lastMs = timestampMs;
@@ -74,6 +80,7 @@ void ViewSteps::record(ViewHistory& history, const Viewport& view)
     // A view shown by going back or forward is already the history's current one, so nothing is
     // added for it.
     history.record(view, m_nextContinues);
+    m_burstRecorded = m_next != Input::Single;
     if (m_next == Input::Single)
         m_last = Input::Single;
     end();

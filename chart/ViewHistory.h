@@ -48,10 +48,11 @@ private:
 };
 
 // Which input changes the view next, so that a burst of it (wheel notches, a touchpad's scroll, a
-// pinch's events, a right drag) is one step of the history rather than a step a notch.
+// pinch's events, a right drag, the keyboard cursor's keys) is one step of the history rather than
+// a step a notch.
 class ViewSteps {
 public:
-    enum class Input { Single, Wheel, TouchpadScroll, Pinch, RightDrag };
+    enum class Input { Single, Wheel, TouchpadScroll, Pinch, RightDrag, CursorKeys };
 
     // The next change of view comes from `input`, at the event's own `timestampMs`.
     void begin(Input input, std::int64_t timestampMs);
@@ -71,4 +72,6 @@ private:
     bool m_nextContinues = false;
     Input m_last = Input::Single;
     std::int64_t m_lastMs = 0;
+    // The burst of m_last has recorded a view already.
+    bool m_burstRecorded = false;
 };

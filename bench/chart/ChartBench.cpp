@@ -3,9 +3,11 @@
 // appending 1k; the readout's lookup and one wheel step with its repaint at 10M points each at most
 // 1.2x the same at 1k. The ratios, of the fastest repetition of each, are printed after the table.
 // Two goals are times a user waits: a move of the pointer with the readout it brings at most 2 ms
-// at 10M points, and the statistics of a stretch of points at most 5 ms at 1M and 40 ms at 10M.
-// The moving average and the running total turned off and on at 10M redraw within 5x the 1k
-// repaint, as any repaint at 10M does.
+// at 10M points, the statistics of a stretch of points at most 5 ms at 1M and 40 ms at 10M, and a
+// step of the keyboard cursor with the readout's text it brings at most 1 ms at 10M. The summary
+// assistive technology reads is worked out once a change of the points: asked again at 10M points
+// it costs at most 1.2x the same at 1k. The moving average and the running total turned off and on
+// at 10M redraw within 5x the 1k repaint, as any repaint at 10M does.
 #include "batch/ChartTexts.h"
 #include "bench/support/FastestRepetition.h"
 #include "chart/LineChartWidget.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +148,56 @@ void ReadoutMove(benchmark::State& state)
     }
 }
 BENCHMARK(ReadoutMove)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A step of the keyboard cursor as the window gets its key: the point the key names, the readout
+// and the view kept about it, and the readout's text that assistive technology hears. The keys
+// take turns, all of them over the whole series in view: a point, a tenth of the view, a month
+// (the nearest point of another month is searched for), the lowest and highest in view, the ends.
+void CursorStep(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    chart.setDateLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart.restoreAutoScale();
+    chart.showCursor();
+    const std::optional<std::size_t> start = chart.cursorPoint();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &right);
+    if (!start || chart.cursorPoint() != *start + 1) {
+        state.SkipWithError("the cursor did not step");
+        return;
+    }
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+    };
+    const Key keys[] = {
+        {Qt::Key_Right, {}, 0},        {Qt::Key_Right, Qt::ControlModifier, 0}, {Qt::Key_PageDown, {}, 0},
+        {Qt::Key_BracketRight, {}, 35}, {Qt::Key_PageUp, {}, 0},                {Qt::Key_Left, Qt::ControlModifier, 0},
+        {Qt::Key_BracketLeft, {}, 34},  {Qt::Key_Left, {}, 0},                  {Qt::Key_End, {}, 0},
+        {Qt::Key_Home, {}, 0},
+    };
+    std::size_t next = 0;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, keys[next].key, keys[next].modifiers, keys[next].scanCode, 0, 0, QString());
+        QApplication::sendEvent(&chart, &press);
+        benchmark::DoNotOptimize(chart.readoutText());
+        next = next + 1 < std::size(keys) ? next + 1 : 0;
+    }
+    chart.hideCursor();
+}
+BENCHMARK(CursorStep)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The chart's summary asked again, as assistive technology asks after every change of the view:
+// the statistics of every point in it are worked out once a change of the points, not each time.
+void SummaryAgain(benchmark::State& state)
+{
+    LineChartWidget& chart = chartWith(std::size_t(state.range(0)));
+    benchmark::DoNotOptimize(chart.accessibleSummary());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart.accessibleSummary());
+}
+BENCHMARK(SummaryAgain)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
 // The statistics of every point, as the box shows them with a daily goal set: the pass over the
 // figures, the count of those at or above the goal, and the lines.
@@ -357,11 +411,12 @@ int main(int argc, char** argv)
     reporter.printRatio("readout lookup, 10M / 1k", "Readout/10000000", "Readout/1000", 1.2);
     reporter.printRatio("wheel step and repaint, 10M / 1k", "WheelStep/10000000", "WheelStep/1000", 1.2);
     reporter.printTime("pointer move with readout, 10M", "ReadoutMove/10000000", 2);
+    reporter.printTime("keyboard cursor step, 10M", "CursorStep/10000000", 1);
+    reporter.printRatio("summary asked again, 10M / 1k", "SummaryAgain/10000000", "SummaryAgain/1000", 1.2);
     reporter.printTime("statistics of 1M points", "Statistics/1000000", 5);
     reporter.printTime("statistics of 10M points", "Statistics/10000000", 40);
     reporter.printTime("view switch (months, weeks) and its picture, 10M, 2M days", "ViewSwitch/10000000", 100);
     reporter.printTime("view switch (months, weeks) and its picture, 10M, 80 years", "ViewSwitchOfEightyYears/10000000", 100);
-    reporter.printTime("view switch (months, weeks) and its picture, 10M", "ViewSwitch/10000000", 100);
     reporter.printRatio("moving average off and on, its picture, 10M / repaint 1k", "AverageToggle/10000000", "Repaint/1000", 5);
     reporter.printRatio("running total off and on, its picture, 10M / repaint 1k", "RunningTotalToggle/10000000", "Repaint/1000", 5);
     reporter.printTime("7- and 30-day average in turn, made afresh, and its picture, 10M", "AverageSwitch/10000000", 100);

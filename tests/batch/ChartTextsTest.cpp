@@ -28,6 +28,11 @@ TEST(ChartTexts, TheReadoutNumbersFromOneNamesTheDayAndCutsALongLabel)
     // The day as the regional settings write it.
     EXPECT_EQ(PointReadoutText(series, 2, QLocale(QLocale::English, QLocale::UnitedStates)), "Точка 3, 3/11/26: 119,85");
     EXPECT_EQ(PointReadoutText(series, 2, QLocale(QLocale::German, QLocale::Germany)), "Точка 3, 11.03.26: 119,85");
+    // Where the view shows no point, the two it lies between; a point without a day by its number.
+    series.append(3, 1, u"90", *ParseDay("12.03.2026"));
+    const ChartWording wording = EarningsChartWording();
+    EXPECT_EQ(wording.between(series, 2, russian), "между точками 3 (11.03.2026) и 4 (12.03.2026)");
+    EXPECT_EQ(wording.between(series, 1, russian), "между точками 2 и 3 (11.03.2026)");
 }
 
 TEST(ChartTexts, TheBoxNamesDaysOrPointsAndWordsTheSumsAsTheSummary)

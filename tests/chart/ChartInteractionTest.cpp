@@ -420,7 +420,7 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
     EXPECT_EQ(entries, (QStringList{"Копировать изображение|Ctrl+C", "Вид|", "Скользящее среднее|", "Нарастающий итог|",
                                    "Цель…|", "Убрать цель|",
                                    "Назад|Alt+Left", "Вперёд|Alt+Right",
-                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
+                                   "Исходный масштаб|Home", "Подогнать по высоте|Y", "Курсор с клавиатуры|Enter", "Легенда|", "Подписи оси X|", "Итоги видимой части|", "Копировать итоги|",
                                    "Очистить график|"}));
     chart.contextMenu()->close();
 
@@ -431,6 +431,16 @@ TEST_F(Interaction, ARightClickOpensTheMenuAndARightDragScrolls)
     EXPECT_EQ(x(), (AxisRange{0, 0}));
     chart.series().append(0, 5, u"again");
     EXPECT_EQ(chart.series().label(0), "again");
+}
+
+TEST_F(Interaction, ShiftF10OpensTheMenuAsTheMenuKeyDoes)
+{
+    QTest::keyClick(&chart, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(chart.contextMenu()->isVisible());
+    EXPECT_EQ(chart.contextMenu()->pos(), chart.mapToGlobal(plot.center())) << "at the middle of the plot";
+    chart.contextMenu()->close();
+    QTest::keyClick(&chart, Qt::Key_F10);
+    EXPECT_FALSE(chart.contextMenu()->isVisible()) << "F10 alone is the window's";
 }
 
 TEST_F(Interaction, BackAndForwardStepThroughTheViews)
@@ -593,11 +603,16 @@ TEST_F(Interaction, DescribesItselfToAssistiveTechnology)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Chart);
     EXPECT_EQ(accessible->text(QAccessible::Name), "Заработок по дням");
+    // The statistics box's words for every point; the chart's plain ones here.
+    const QString keys = QStringLiteral("Enter — курсор, стрелки — по точкам, Page Up и Page Down — по месяцам, Home и End — к первой и "
+                                        "последней, [ и ] — к наименьшей и наибольшей видимой, Shift — выделение, Escape — выход.");
     EXPECT_EQ(accessible->text(QAccessible::Description),
-              "Точек: 11. По горизонтали от 0 до 10, по вертикали от 0 до 100.");
+              "Точек: 11. 1 – 11; n = 11; Σ = 550; x̄ = 50; min = 0 (1); max = 100 (11). "
+              "По горизонтали от 0 до 10, по вертикали от 0 до 100. " + keys);
     chart.zoomPercent(105);
     EXPECT_EQ(accessible->text(QAccessible::Description),
-              "Точек: 11. По горизонтали от 0,5 до 9,5, по вертикали от 5 до 95.");
+              "Точек: 11. 1 – 11; n = 11; Σ = 550; x̄ = 50; min = 0 (1); max = 100 (11). "
+              "По горизонтали от 0,5 до 9,5, по вертикали от 5 до 95. " + keys);
     chart.setAccessibleName(QStringLiteral("График"));
     EXPECT_EQ(accessible->text(QAccessible::Name), "График") << "a name the window gives wins";
 }

@@ -113,8 +113,10 @@ TEST_F(ChartView, AssistiveTechnologyHearsOfTheBarsNotOfTheirIndexes)
     ASSERT_NE(accessible, nullptr);
     chart.setView(PeriodKind::Month);
     EXPECT_EQ(accessible->text(QAccessible::Description),
-              "По месяцам: 3 столбца (март 2026 — май 2026); без даты: 1 строка. Видны: март 2026 — май 2026, "
-              "по вертикали от 0 до 105.");
+              "По месяцам: 3 столбца (март 2026 — май 2026); без даты: 1 строка. "
+              "30.03.2026 – 02.05.2026; n = 4; Σ = 135; x̄ = 33,75; min = 5 (01.04.2026); max = 100 (02.05.2026). "
+              "Видны: март 2026 — май 2026, по вертикали от 0 до 105. Enter — курсор, стрелки — по столбцам, Home и End — "
+              "к первому и последнему, [ и ] — к наименьшему и наибольшему видимому, Shift — выделение, Escape — выход.");
     // Zoomed in to the middle bar: the bars in view are told, or that none is.
     chart.zoomPercent(150);
     EXPECT_TRUE(accessible->text(QAccessible::Description).contains(". Видны: апрель 2026, по вертикали от "))

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -112,3 +113,30 @@ TEST(RangeStatistics, TheBoxStandsInTheCornerAwayFromThePointer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PointBeforeEmptyStretch, OnlyWherePointsLieOnBothSides)
+{
+    LineSeries series;
+    for (const double x : {0.0, 10.0, 11.0, 50.0})
+        series.append(x, 1, u"p");
+    const struct {
+        const char* name;
+        double from;
+        double to;
+        std::optional<std::size_t> before;
+    } rows[] = {
+        {"between_the_first_two", 2, 8, 0},
+        {"deep_between_two_near_points", 10.2, 10.8, 1},
+        {"either_order", 30, 20, 2},
+        {"a_point_at_its_end", 5, 10, std::nullopt},
+        {"before_every_point", -5, -1, std::nullopt},
+        {"after_every_point", 51, 60, std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(pointBeforeEmptyStretch(series, row.from, row.to), row.before) << row.name;
+    EXPECT_EQ(pointBeforeEmptyStretch(LineSeries(), 1, 2), std::nullopt) << "no points";
+}
+
+}

@@ -149,4 +149,32 @@ TEST(ContinuesBurst, NotchesCloserThanTheGap)
     }
 }
 
+TEST(ViewSteps, ABurstReplacesOnlyAViewItRecordedItself)
+{
+    ViewHistory history;
+    ViewSteps steps;
+    const auto input = [&](ViewSteps::Input kind, std::int64_t ms, std::optional<int> n) {
+        steps.begin(kind, ms);
+        if (n)
+            steps.record(history, view(*n));
+        steps.end();
+    };
+    input(ViewSteps::Input::Single, 0, 1);
+    // Keys that changed nothing at first (the cursor moved within the view), then scrolled twice.
+    input(ViewSteps::Input::CursorKeys, 1000, std::nullopt);
+    input(ViewSteps::Input::CursorKeys, 1040, std::nullopt);
+    input(ViewSteps::Input::CursorKeys, 1080, 2);
+    input(ViewSteps::Input::CursorKeys, 1120, 3);
+    EXPECT_EQ(describe(history), "0 1 [3]");
+    // Notches at a zoom limit, then one that zooms.
+    input(ViewSteps::Input::Wheel, 5000, std::nullopt);
+    input(ViewSteps::Input::Wheel, 5100, 4);
+    input(ViewSteps::Input::Wheel, 5200, 5);
+    EXPECT_EQ(describe(history), "0 1 3 [5]");
+    // A second burst of the same input after a pause whose first notch changes nothing.
+    input(ViewSteps::Input::Wheel, 9000, std::nullopt);
+    input(ViewSteps::Input::Wheel, 9100, 6);
+    EXPECT_EQ(describe(history), "0 1 3 5 [6]");
+}
+
 }
