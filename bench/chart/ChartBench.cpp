@@ -282,13 +282,14 @@ BENCHMARK(RunningTotalToggle)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMil
 // the repaint it brings, through the widget's own paint. The picture with the new day is drawn off
 // the window's thread, and the next day's append waits for it: a frame costs the picture's drawing,
 // of which `window_thread_ms` is what the window's own thread spends.
-void followFrames(benchmark::State& state, bool runningTotal)
+void followFrames(benchmark::State& state, bool runningTotal, int averageDays = 0)
 {
     LineChartWidget chart;
     chart.resize(1920, 1000);
     chart.setNumberSeparators(u',', u' ');
     fill(chart.series(), std::size_t(state.range(0)));
     chart.setRunningTotalShown(runningTotal);
+    chart.setAverageDays(averageDays);
     chart.show();
     QCoreApplication::processEvents();
     const Figures& pool = figures();
@@ -311,7 +312,7 @@ void FollowFrame(benchmark::State& state)
 {
     followFrames(state, false);
 }
-BENCHMARK(FollowFrame)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(FollowFrame)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The same with «Нарастающий итог» shown: each new day's running total goes on from the last, so a
 // frame costs what it costs without it.
@@ -320,6 +321,15 @@ void FollowFrameRunningTotal(benchmark::State& state)
     followFrames(state, true);
 }
 BENCHMARK(FollowFrameRunningTotal)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The same with the 30-day «Скользящее среднее» shown: a new day changes only the windows at or
+// after it, so the kept average goes on from there and a frame costs what it costs without it, and
+// the new day's own window.
+void FollowFrameAverage(benchmark::State& state)
+{
+    followFrames(state, false, 30);
+}
+BENCHMARK(FollowFrameAverage)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void Append(benchmark::State& state)
 {
@@ -364,6 +374,8 @@ int main(int argc, char** argv)
     reporter.printTime("view switch (months, weeks) and its picture, 10M", "ViewSwitch/10000000", 100);
     reporter.printRatio("moving average off and on, its picture, 10M / repaint 1k", "AverageToggle/10000000", "Repaint/1000", 5);
     reporter.printRatio("running total off and on, its picture, 10M / repaint 1k", "RunningTotalToggle/10000000", "Repaint/1000", 5);
+    reporter.printRatio("followed day's frame with the 30-day average / without, 10M", "FollowFrameAverage/10000000",
+                        "FollowFrame/10000000", 1.2);
     reporter.printTime("7- and 30-day average in turn, made afresh, and its picture, 10M", "AverageSwitch/10000000", 100);
     benchmark::Shutdown();
     return 0;
