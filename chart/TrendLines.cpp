@@ -203,7 +203,7 @@ bool extendMovingAverage(const LineSeries& points, TrendParts& parts)
     MovingAverage* const average = parts.average.get();
     LineSeries* const line = parts.averageLine.get();
     const std::span<const DayNumber> days = points.days();
-    if (average == nullptr || line == nullptr || !average->daysInOrder() || days.size() != points.count()
+    if (average == nullptr || line == nullptr || days.size() != points.count() || !average->hasDays()
         || average->figureCount() > points.count() || average->moreDaysCount() > points.daysWithoutFigure().size())
         return dropAverage();
     const std::size_t from = average->figureCount();
@@ -214,16 +214,20 @@ bool extendMovingAverage(const LineSeries& points, TrendParts& parts)
                 earliest = std::min(earliest, day);
         }
     }
+    // New days after every kept one leave the kept points' windows as they were; otherwise those
+    // whose windows change must be the last points, which they are where the days never go back.
+    const bool keptPointsStay = earliest > average->lastDay();
+    if (!keptPointsStay && !average->daysInOrder())
+        return dropAverage();
     try {
         if (!average->extend(points.yValues(), days, daysWithoutFigureOf(points)))
             return dropAverage();
         if (earliest == std::numeric_limits<DayNumber>::max())
             return true;
-        // The kept points' days never go back, so those whose windows hold a new line are the last
-        // ones, from the first whose day is at or after the earliest new day.
+        // From the first kept point whose day is at or after the earliest new day on.
         std::size_t first = from;
         std::size_t changed = 0;
-        while (first > 0 && (days[first - 1] == NoDay || days[first - 1] >= earliest)) {
+        while (!keptPointsStay && first > 0 && (days[first - 1] == NoDay || days[first - 1] >= earliest)) {
             --first;
             changed += days[first] != NoDay ? 1 : 0;
         }

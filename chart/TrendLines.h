@@ -118,10 +118,10 @@ bool extendRunningTotals(const LineSeries& points, TrendParts& parts);
 // them, takes the new lines into the kept moving average (MovingAverage::extend()) and makes its
 // line again from the first point whose day is at or after the earliest new day: a followed file's
 // new day costs its own window and the points of that day, not the whole line again. The line is
-// then what makeTrendLines() makes afresh. False where there is no average kept, where the kept
-// points' days go back somewhere (the points whose windows change would not be the last ones), or
-// where a new day lies before the kept span; the kept average and its line are then dropped, to be
-// made afresh.
+// then what makeTrendLines() makes afresh. False where there is no average kept, where a new day
+// lies before the kept span, or where a new day is not after every kept one while the kept points'
+// days go back somewhere (the points whose windows change would not be the last ones); the kept
+// average and its line are then dropped, to be made afresh.
 bool extendMovingAverage(const LineSeries& points, TrendParts& parts);
 
 // The goal times the days so far at each point of `points`, as TrendLines::goalLine holds it, into

@@ -192,7 +192,9 @@ TEST_F(ChartTrends, TheAverageGoesOnAsPointsArrive)
 {
     chart.setAverageDays(7);
     const std::shared_ptr<const TrendLines> before = chart.trendLines();
-    const LineSeries* kept = before->averageLine.get();
+    // Held here, so that a line made afresh cannot take its address.
+    std::shared_ptr<const LineSeries> keptLine = before->averageLine;
+    const LineSeries* kept = keptLine.get();
     const auto expectAsMadeAfresh = [this] {
         const std::shared_ptr<const TrendLines> shown = chart.trendLines();
         const std::shared_ptr<const TrendLines> fresh = makeTrendLines(chart.series(), {7, false, {}});
@@ -223,10 +225,17 @@ TEST_F(ChartTrends, TheAverageGoesOnAsPointsArrive)
     chart.series().append(9, 7, u"7", Day("2026-03-05"));
     EXPECT_EQ(chart.trendLines()->averageLine.get(), kept);
     expectAsMadeAfresh();
-    // Its days went back: the next new day makes the average afresh, as it does one before the first.
+    // Its days went back: a day after every kept one still goes on, as the kept points keep their
+    // windows; one that is not makes the average afresh, as one before the first does.
     chart.series().append(10, 1, u"1", Day("2026-03-12"));
+    EXPECT_EQ(chart.trendLines()->averageLine.get(), kept);
     expectAsMadeAfresh();
-    chart.series().append(11, 1000, u"1000", Day("2026-02-27"));
+    chart.series().append(11, 4, u"4", Day("2026-03-12"));
+    EXPECT_NE(chart.trendLines()->averageLine.get(), kept);
+    expectAsMadeAfresh();
+    keptLine = chart.trendLines()->averageLine;
+    kept = keptLine.get();
+    chart.series().append(12, 1000, u"1000", Day("2026-02-27"));
     EXPECT_NE(chart.trendLines()->averageLine.get(), kept);
     expectAsMadeAfresh();
 }
