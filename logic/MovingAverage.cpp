@@ -7,6 +7,19 @@
 #include <limits>
 #include <stdexcept>
 
+namespace {
+
+// Room for `size` items, grown by half at least: a followed file adds a day at a time, and room made
+// to the item would copy every kept day at each of them.
+template<typename T>
+void reserveGrowing(std::vector<T>& items, std::size_t size)
+{
+    if (size > items.capacity())
+        items.reserve(std::max(size, items.capacity() + items.capacity() / 2));
+}
+
+}
+
 MovingAverage::MovingAverage(std::span<const double> figures, std::span<const DayNumber> days, int windowDays,
                              std::span<const DayNumber> moreDaysWithoutFigure)
     : m_windowDays(windowDays)
@@ -150,12 +163,12 @@ bool MovingAverage::extend(std::span<const double> figures, std::span<const DayN
     std::vector<std::pair<DayNumber, std::uint32_t>> newLinesByDay;
     if (linesByDayGoOn) {
         newLinesByDay.reserve(newDatedLines);
-        m_linesByDay.reserve(m_linesByDay.size() + newDatedLines);
+        reserveGrowing(m_linesByDay, m_linesByDay.size() + newDatedLines);
     }
-    m_sumOfDay.reserve(spanDays);
-    m_averageOfDay.reserve(spanDays);
-    m_lineCountBefore.reserve(spanDays + 1);
-    m_linesByDayStart.reserve(spanDays + 1);
+    reserveGrowing(m_sumOfDay, spanDays);
+    reserveGrowing(m_averageOfDay, spanDays);
+    reserveGrowing(m_lineCountBefore, spanDays + 1);
+    reserveGrowing(m_linesByDayStart, spanDays + 1);
 
     m_sumOfDay.resize(spanDays, 0.0);
     m_averageOfDay.resize(spanDays, 0.0);
