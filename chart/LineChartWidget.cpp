@@ -106,14 +106,21 @@ std::shared_ptr<const TrendLines> LineChartWidget::trendLines() const
                               m_series.loadStarts().size()};
     if (m_trendsSource != source) {
         const bool onlyAppended = m_trendsSource && m_trendsSource->clears == source.clears && m_trendsSource->points <= source.points;
-        if (onlyAppended && extendRunningTotals(m_series, m_trendParts)) {
-            // The running totals went on in place, so the lines drawn of them are the same and the
-            // picture only gains points; a moving average of other lines is made afresh.
-            if (m_trends && (m_trends->averageLine || m_trends->goalLine))
+        if (onlyAppended && (!m_trendParts.runningTotals || extendRunningTotals(m_series, m_trendParts))) {
+            // The running totals and the moving average went on in place, so the lines drawn of
+            // them are the same and the picture only gains points; the goal line is made afresh, and
+            // an average that cannot go on too.
+            if (m_trends && m_trends->goalLine)
                 m_trends.reset();
-            m_trendParts.averageLine.reset();
-            m_trendParts.average.reset();
             m_trendParts.goalLine.reset();
+            try {
+                if (m_trendParts.average && !extendMovingAverage(m_series, m_trendParts) && m_trends && m_trends->averageLine)
+                    m_trends.reset();
+            } catch (...) {
+                // The line drawn may be cut part way: the kept average is gone and is made afresh.
+                m_trends.reset();
+                throw;
+            }
         } else {
             // The old lines go first: at ten million points each holds a few hundred megabytes.
             m_trends.reset();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -189,5 +190,59 @@ bool extendRunningTotals(const LineSeries& points, TrendParts& parts)
     std::vector<double> added(points.count() - from);
     RunningTotals(points.yValues().subspan(from), starts, added, from == 0 ? 0.0 : totals->y(from - 1));
     totals->appendBulk(std::span<const double>(added), NoLabels());
+    return true;
+}
+
+bool extendMovingAverage(const LineSeries& points, TrendParts& parts)
+{
+    const auto dropAverage = [&parts] {
+        parts.averageLine.reset();
+        parts.average.reset();
+        return false;
+    };
+    MovingAverage* const average = parts.average.get();
+    LineSeries* const line = parts.averageLine.get();
+    const std::span<const DayNumber> days = points.days();
+    if (average == nullptr || line == nullptr || days.size() != points.count() || !average->hasDays()
+        || average->figureCount() > points.count() || average->moreDaysCount() > points.daysWithoutFigure().size())
+        return dropAverage();
+    const std::size_t from = average->figureCount();
+    DayNumber earliest = std::numeric_limits<DayNumber>::max();
+    for (const std::span<const DayNumber> some : {days.subspan(from), daysWithoutFigureOf(points).subspan(average->moreDaysCount())}) {
+        for (const DayNumber day : some) {
+            if (day != NoDay)
+                earliest = std::min(earliest, day);
+        }
+    }
+    // New days after every kept one leave the kept points' windows as they were; otherwise those
+    // whose windows change must be the last points, which they are where the days never go back.
+    const bool keptPointsStay = earliest > average->lastDay();
+    if (!keptPointsStay && !average->daysInOrder())
+        return dropAverage();
+    try {
+        if (!average->extend(points.yValues(), days, daysWithoutFigureOf(points)))
+            return dropAverage();
+        if (earliest == std::numeric_limits<DayNumber>::max())
+            return true;
+        // From the first kept point whose day is at or after the earliest new day on.
+        std::size_t first = from;
+        std::size_t changed = 0;
+        while (!keptPointsStay && first > 0 && (days[first - 1] == NoDay || days[first - 1] >= earliest)) {
+            --first;
+            changed += days[first] != NoDay ? 1 : 0;
+        }
+        line->truncate(line->count() - changed);
+        for (std::size_t i = first; i < points.count(); ++i) {
+            if (days[i] == NoDay)
+                continue;
+            const double value = average->drawnAverage(days[i]);
+            if (!std::isnan(value))
+                line->append(points.x(i), value, {});
+        }
+    } catch (...) {
+        // Whatever failed part way leaves a line that is not the average's: it is made afresh.
+        dropAverage();
+        throw;
+    }
     return true;
 }

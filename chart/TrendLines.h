@@ -95,13 +95,13 @@ inline bool canAverage(const LineSeries& points)
 // The lines made so far over one set of points, kept so that a choice turned off and on again is
 // drawn at once: the running totals, and the last moving average made with its window.
 struct TrendParts {
-    // Called before a kept line changes (extendRunningTotals()), as LineSeries' `beforeChange`: an
+    // Called before a kept line changes (extendRunningTotals(), extendMovingAverage()), as LineSeries' `beforeChange`: an
     // owner that lets another thread draw the lines waits there for it.
     std::function<void()> beforeChange;
     std::shared_ptr<LineSeries> runningTotals;
     int averageDays = 0;
-    std::shared_ptr<const LineSeries> averageLine;
-    std::shared_ptr<const MovingAverage> average;
+    std::shared_ptr<LineSeries> averageLine;
+    std::shared_ptr<MovingAverage> average;
     // The goal line beside the running totals, and the goal it was made for.
     double goalLineGoal = 0;
     std::shared_ptr<const LineSeries> goalLine;
@@ -113,6 +113,16 @@ struct TrendParts {
 // whole line again. False, changing nothing, where there are no running totals to go on from or
 // they cannot go on (more of them than points, or X that is not the index).
 bool extendRunningTotals(const LineSeries& points, TrendParts& parts);
+
+// Where `points` have only gained points and lines without a figure since `parts` were made over
+// them, takes the new lines into the kept moving average (MovingAverage::extend()) and makes its
+// line again from the first point whose day is at or after the earliest new day: a followed file's
+// new day costs its own window and the points of that day, not the whole line again. The line is
+// then what makeTrendLines() makes afresh. False where there is no average kept, where a new day
+// lies before the kept span, or where a new day is not after every kept one while the kept points'
+// days go back somewhere (the points whose windows change would not be the last ones); the kept
+// average and its line are then dropped, to be made afresh.
+bool extendMovingAverage(const LineSeries& points, TrendParts& parts);
 
 // The goal times the days so far at each point of `points`, as TrendLines::goalLine holds it, into
 // `goals` (one per point). A load starts at each of the series' load starts, and at its first point.

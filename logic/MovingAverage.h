@@ -38,6 +38,21 @@ public:
     MovingAverage(std::span<const double> figures, std::span<const DayNumber> days, int windowDays,
                   std::span<const DayNumber> moreDaysWithoutFigure = {});
 
+    // Takes in the lines added since it was made or last extended, as if it were made afresh over
+    // all of them, to the last bit: `figures` and `days` are all the lines, the first ones those
+    // it holds, unchanged; `moreDaysWithoutFigure` all the days of lines without a figure, the
+    // first ones those it holds. Only the windows at or after the earliest new day are worked
+    // again. False, changing nothing, where a new day lies before firstDay() or no line had a day
+    // (make it afresh then). Not while another thread reads it. Throws std::invalid_argument and
+    // std::length_error as the constructor does, and std::bad_alloc, leaving it as it was.
+    bool extend(std::span<const double> figures, std::span<const DayNumber> days,
+                std::span<const DayNumber> moreDaysWithoutFigure = {});
+    // How many lines of `figures`, and of `moreDaysWithoutFigure`, it holds.
+    std::size_t figureCount() const { return m_figureCount; }
+    std::size_t moreDaysCount() const { return m_moreDaysCount; }
+    // Whether the days of its lines of `figures` that have one never go back, from line to line.
+    bool daysInOrder() const { return m_daysInOrder; }
+
     int windowDays() const { return m_windowDays; }
     // Whether some line has a day; without one there is no average anywhere.
     bool hasDays() const { return !m_lineCountBefore.empty(); }
@@ -66,18 +81,29 @@ private:
     // The window's days within the span, as indices: [first, last].
     std::pair<std::size_t, std::size_t> windowIndices(std::size_t dayIndex) const;
     void putLinesInOrderOfDays(std::span<const DayNumber> days) const;
+    // The drawn averages of the days from index `from` to the span's end, from the days' sums and
+    // line counts.
+    void computeAverages(std::size_t from);
 
     int m_windowDays = 1;
     std::size_t m_figureCount = 0;
+    std::size_t m_moreDaysCount = 0;
+    bool m_daysInOrder = true;
+    // The day of the last line of `figures` that has one; NoDay while none has.
+    DayNumber m_lastLineDay = NoDay;
     DayNumber m_firstDay = 0;
-    // Per day of the span firstDay()..lastDay().
+    // Per day of the span firstDay()..lastDay(): its figures' sum in the lines' order, and the
+    // average of the window ending on it.
+    std::vector<double> m_sumOfDay;
     std::vector<double> m_averageOfDay;
     // Per day of the span and one more: how many lines (all of them) have an earlier day.
     std::vector<std::uint64_t> m_lineCountBefore;
     // Per day of the span and one more, where its lines start in m_linesByDay: the lines of
     // `figures` that have a day, in the order of their days and within a day in their own order,
-    // put so on the first call of exactTotal().
+    // put so on the first call of exactTotal() after it was made or extended with a day before
+    // the last.
     std::vector<std::uint32_t> m_linesByDayStart;
-    mutable std::once_flag m_linesByDayMade;
+    mutable std::mutex m_linesByDayMutex;
+    mutable bool m_linesByDayMade = false;
     mutable std::vector<std::uint32_t> m_linesByDay;
 };

@@ -176,13 +176,68 @@ TEST_F(ChartTrends, RunningTotalsGoOnAsPointsArrive)
     EXPECT_NE(chart.trendLines(), before);
     EXPECT_EQ(chart.shownSeries().count(), 8u);
     EXPECT_EQ(chart.shownSeries().y(7), 7.5);
-    // With the average shown too, new points make the average afresh but keep the totals going.
+    // With the average shown instead, new points take the kept average on too.
     chart.setRunningTotalShown(false);
     chart.setAverageDays(7);
     const std::shared_ptr<const LineSeries> average = chart.trendLines()->averageLine;
     chart.series().append(8, 3, u"3", Day("2026-03-12"));
-    EXPECT_NE(chart.trendLines()->averageLine, average);
+    EXPECT_EQ(chart.trendLines()->averageLine, average);
     EXPECT_EQ(chart.trendLines()->averageLine->count(), 9u);
+}
+
+// A followed file's new lines with the average shown: the kept average goes on where the days go
+// on, so the picture only gains points, and is made afresh where a day comes before the first; the
+// line drawn and the readout's texts are always those of an average made afresh over the points.
+TEST_F(ChartTrends, TheAverageGoesOnAsPointsArrive)
+{
+    chart.setAverageDays(7);
+    const std::shared_ptr<const TrendLines> before = chart.trendLines();
+    // Held here, so that a line made afresh cannot take its address.
+    std::shared_ptr<const LineSeries> keptLine = before->averageLine;
+    const LineSeries* kept = keptLine.get();
+    const auto expectAsMadeAfresh = [this] {
+        const std::shared_ptr<const TrendLines> shown = chart.trendLines();
+        const std::shared_ptr<const TrendLines> fresh = makeTrendLines(chart.series(), {7, false, {}});
+        ASSERT_TRUE(shown && shown->averageLine && fresh && fresh->averageLine);
+        ASSERT_EQ(shown->averageLine->count(), fresh->averageLine->count());
+        for (std::size_t i = 0; i < fresh->averageLine->count(); ++i) {
+            EXPECT_EQ(shown->averageLine->x(i), fresh->averageLine->x(i)) << i;
+            EXPECT_EQ(shown->averageLine->y(i), fresh->averageLine->y(i)) << i;
+        }
+        EXPECT_EQ(shown->averageLine->yRange(), fresh->averageLine->yRange());
+        for (std::size_t i = 0; i < chart.series().count(); ++i)
+            EXPECT_EQ(shown->readoutSuffix(chart.series(), i, {u',', u' '}), fresh->readoutSuffix(chart.series(), i, {u',', u' '})) << i;
+    };
+    expectAsMadeAfresh();
+
+    // A new day after the last, then more lines of it and one without a figure.
+    chart.series().append(7, 2.5, u"2,5", Day("2026-03-11"));
+    const PictureState grown = chart.pictureState();
+    chart.series().append(8, 100, u"100", Day("2026-03-11"));
+    chart.series().addLinesWithoutFigure(8, std::vector<DayNumber>{Day("2026-03-11")});
+    EXPECT_TRUE(onlyPointsAdded(grown, chart.pictureState(), true, true)) << "drawn off the window's thread";
+    EXPECT_EQ(chart.trendLines(), before);
+    EXPECT_EQ(chart.trendLines()->averageLine.get(), kept);
+    expectAsMadeAfresh();
+    EXPECT_EQ(chart.trendLines()->readoutSuffix(chart.series(), 8, {u',', u' '}), QStringLiteral(" (среднее за 7 дней 31,25)"));
+
+    // A day inside the span changes the windows after it: still the kept line, made again from there.
+    chart.series().append(9, 7, u"7", Day("2026-03-05"));
+    EXPECT_EQ(chart.trendLines()->averageLine.get(), kept);
+    expectAsMadeAfresh();
+    // Its days went back: a day after every kept one still goes on, as the kept points keep their
+    // windows; one that is not makes the average afresh, as one before the first does.
+    chart.series().append(10, 1, u"1", Day("2026-03-12"));
+    EXPECT_EQ(chart.trendLines()->averageLine.get(), kept);
+    expectAsMadeAfresh();
+    chart.series().append(11, 4, u"4", Day("2026-03-12"));
+    EXPECT_NE(chart.trendLines()->averageLine.get(), kept);
+    expectAsMadeAfresh();
+    keptLine = chart.trendLines()->averageLine;
+    kept = keptLine.get();
+    chart.series().append(12, 1000, u"1000", Day("2026-02-27"));
+    EXPECT_NE(chart.trendLines()->averageLine.get(), kept);
+    expectAsMadeAfresh();
 }
 
 TEST_F(ChartTrends, BothAreGreyedInThePeriodViewsAndTheAverageWithoutDays)

@@ -190,4 +190,150 @@ TEST(MovingAverage, RefusesWhatItCannotAverage)
     EXPECT_THROW(average.exactTotal(twoDays[0], figures, oneDay), std::invalid_argument);
 }
 
+
+// Holds a moving average that took lines in as they came to one made afresh over all of them: the
+// same drawn value (to the bit), lines and shown text at every day of the span and a day around it.
+void ExpectAsMadeAfresh(const MovingAverage& extended, const std::vector<double>& figures,
+                        const std::vector<DayNumber>& days, const std::vector<DayNumber>& moreDaysWithoutFigure)
+{
+    const MovingAverage fresh(figures, days, extended.windowDays(), moreDaysWithoutFigure);
+    ASSERT_EQ(extended.firstDay(), fresh.firstDay());
+    ASSERT_EQ(extended.lastDay(), fresh.lastDay());
+    EXPECT_EQ(extended.daysInOrder(), fresh.daysInOrder());
+    for (DayNumber day = fresh.firstDay() - 1; day <= fresh.lastDay() + 1; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day - fresh.firstDay()));
+        const double drawn = extended.drawnAverage(day);
+        const double freshDrawn = fresh.drawnAverage(day);
+        EXPECT_TRUE(std::isnan(drawn) ? std::isnan(freshDrawn) : drawn == freshDrawn) << drawn << " " << freshDrawn;
+        EXPECT_EQ(extended.linesInWindow(day), fresh.linesInWindow(day));
+        const std::optional<long double> exact = extended.exactAverage(day, figures, days);
+        const std::optional<long double> freshExact = fresh.exactAverage(day, figures, days);
+        ASSERT_EQ(exact.has_value(), freshExact.has_value());
+        if (exact) {
+            EXPECT_EQ(FormatGeneral(*exact, ','), FormatGeneral(*freshExact, ','));
+        }
+    }
+}
+
+// Lines taken in batch after batch, as a followed file's arrive: after each batch the average is the
+// one made afresh over all the lines so far, whether its shown texts were read before (the lines in
+// the order of their days are kept and go on) or not.
+TEST(MovingAverage, ExtendedAsMadeAfresh)
+{
+    const DayNumber d0 = Day(2026, 3, 1);
+    struct Batch {
+        std::vector<Line> lines;
+        std::vector<DayNumber> moreDaysWithoutFigure;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<Batch> batches;
+    };
+    const Case cases[] = {
+        {"a_new_day_after_the_last", {{d0, 10}, {d0 + 1, 20}}, {{{{d0 + 2, 30}}, {}}, {{{d0 + 3, 45.5}}, {}}}},
+        {"more_lines_of_the_last_day", {{d0, 10}, {d0 + 1, 20}}, {{{{d0 + 1, 30}, {d0 + 1, NoFigure}}, {}}}},
+        {"a_day_past_a_gap_longer_than_the_window", {{d0, 10}}, {{{{d0 + 400, 30}}, {}}, {{{d0 + 401, 1}}, {}}}},
+        {"a_day_inside_the_span", {{d0, 10}, {d0 + 5, 20}, {d0 + 40, 5}}, {{{{d0 + 3, 30}}, {}}, {{{d0 + 41, 7}}, {}}}},
+        {"the_first_day_again", {{d0, 10}, {d0 + 5, 20}}, {{{{d0, 1}}, {}}}},
+        {"lines_without_a_day", {{d0, 10}}, {{{{NoDay, 99}, {d0 + 1, 20}, {NoDay, 1}}, {}}}},
+        {"lines_without_a_figure_kept_apart", {{d0, 10}},
+         {{{{d0 + 1, 20}}, {d0 + 1, NoDay, d0 + 9}}, {{}, {d0 + 2}}, {{{d0 + 3, 1}}, {d0 + 3}}}},
+        {"no_line_at_all", {{d0, 10}, {d0 + 1, 20}}, {{{}, {}}}},
+        {"huge_figures_in_the_lines_order", {{d0, 1e16}, {d0 + 1, 1}},
+         {{{{d0 + 1, -1e16}, {d0 + 1, 1}}, {}}, {{{d0 + 2, 1}, {d0 + 2, 1e16}}, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int windowDays : MovingAverage::WindowChoices) {
+            for (const bool readBefore : {false, true}) {
+                SCOPED_TRACE(std::to_string(windowDays) + (readBefore ? " read before" : " not read"));
+                std::vector<double> figures;
+                std::vector<DayNumber> days;
+                std::vector<DayNumber> moreDays;
+                for (const Line& line : c.lines) {
+                    figures.push_back(line.figure);
+                    days.push_back(line.day);
+                }
+                MovingAverage average(figures, days, windowDays, moreDays);
+                for (const Batch& batch : c.batches) {
+                    if (readBefore)
+                        average.exactAverage(days.back(), figures, days);
+                    for (const Line& line : batch.lines) {
+                        figures.push_back(line.figure);
+                        days.push_back(line.day);
+                    }
+                    moreDays.insert(moreDays.end(), batch.moreDaysWithoutFigure.begin(), batch.moreDaysWithoutFigure.end());
+                    ASSERT_TRUE(average.extend(figures, days, moreDays));
+                    EXPECT_EQ(average.figureCount(), figures.size());
+                    ExpectAsMadeAfresh(average, figures, days, moreDays);
+                }
+            }
+        }
+    }
+}
+
+// A new day before the first one kept would move every window's index: it is refused, and the
+// average stays as it was, to be made afresh by its owner.
+TEST(MovingAverage, AnEarlierDayIsNotTakenIn)
+{
+    const DayNumber d0 = Day(2026, 3, 1);
+    std::vector<double> figures{10, 20};
+    std::vector<DayNumber> days{d0, d0 + 1};
+    MovingAverage average(figures, days, 7);
+    const std::vector<double> before(figures);
+    const std::vector<DayNumber> daysBefore(days);
+    for (const bool withFigure : {true, false}) {
+        SCOPED_TRACE(withFigure);
+        std::vector<double> moreFigures = figures;
+        std::vector<DayNumber> moreDays = days;
+        std::vector<DayNumber> withoutFigure;
+        if (withFigure) {
+            moreFigures.push_back(5);
+            moreDays.push_back(d0 - 1);
+        } else {
+            withoutFigure.push_back(d0 - 1);
+        }
+        EXPECT_FALSE(average.extend(moreFigures, moreDays, withoutFigure));
+        EXPECT_EQ(average.figureCount(), 2u);
+        ExpectAsMadeAfresh(average, before, daysBefore, {});
+    }
+    // Fewer lines than it holds are not its lines gone on.
+    EXPECT_THROW(average.extend(std::vector<double>{1}, std::vector<DayNumber>{d0}), std::invalid_argument);
+    // Without a day in the lines it holds there is no span to go on from.
+    MovingAverage withoutDays(std::vector<double>{1}, std::vector<DayNumber>{NoDay}, 7);
+    EXPECT_FALSE(withoutDays.extend(std::vector<double>{1, 2}, std::vector<DayNumber>{NoDay, d0}));
+}
+
+// Generated lines of cents taken in batches of every size, the days mostly going on, now and then
+// one inside the span: after each batch, as made afresh.
+TEST(MovingAverage, GeneratedBatchesExtendedAsMadeAfresh)
+{
+    std::mt19937_64 random(3636);
+    const DayNumber first = Day(2024, 1, 1);
+    for (const int windowDays : MovingAverage::WindowChoices) {
+        SCOPED_TRACE(windowDays);
+        std::vector<double> figures{12.5};
+        std::vector<DayNumber> days{first};
+        std::vector<DayNumber> moreDays;
+        MovingAverage average(figures, days, windowDays, moreDays);
+        DayNumber last = first;
+        for (int batch = 0; batch < 40; ++batch) {
+            if (batch % 3 == 0)
+                average.exactAverage(last, figures, days);
+            const std::uint64_t lines = random() % 30;
+            for (std::uint64_t i = 0; i < lines; ++i) {
+                const std::uint64_t kind = random() % 100;
+                last += static_cast<DayNumber>(random() % 3);
+                days.push_back(kind < 3 ? NoDay : kind < 8 ? first + static_cast<DayNumber>(random() % (last - first + 1)) : last);
+                figures.push_back(kind < 12 && kind >= 8 ? NoFigure : static_cast<double>(random() % 500000) / 100 - 500);
+                if (kind == 50)
+                    moreDays.push_back(last);
+            }
+            ASSERT_TRUE(average.extend(figures, days, moreDays));
+            ExpectAsMadeAfresh(average, figures, days, moreDays);
+        }
+    }
+}
+
 }  // namespace
