@@ -33,6 +33,13 @@ LineChartWidget::LineChartWidget(QWidget* parent)
     m_contentNotice.setSingleShot(true);
     m_contentNotice.setInterval(0);
     connect(&m_contentNotice, &QTimer::timeout, this, &LineChartWidget::contentChanged);
+    m_descriptionNotice.setSingleShot(true);
+    m_descriptionNotice.setInterval(500);
+    connect(&m_descriptionNotice, &QTimer::timeout, this, [this] { announceChartDescriptionChanged(this); });
+    connect(this, &LineChartWidget::contentChanged, this, [this] {
+        if (!m_descriptionNotice.isActive())
+            m_descriptionNotice.start();
+    });
     m_menu = std::make_unique<ChartMenu>(*this);
     m_input = std::make_unique<ChartInputParts>(*this);
     // The picture for the screen is drawn off this thread from the kept trend lines too.

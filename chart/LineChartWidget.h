@@ -345,4 +345,7 @@ private:
     std::unique_ptr<ChartMenu> m_menu;
     std::unique_ptr<ChartInputParts> m_input;
     QTimer m_contentNotice;
+    // Assistive technology hears that the summary changed at most twice a second: a paced load
+    // changes the points hundreds of times a second, and each telling has the summary worked out.
+    QTimer m_descriptionNotice;
 };

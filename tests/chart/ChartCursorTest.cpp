@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -347,6 +349,28 @@ TEST_F(Cursor, TheSummaryTellsTheDaysTheExtremesTheAverageAndTheKeys)
               "[ и ] — к наименьшей и наибольшей видимой, Shift — выделение, Escape — выход.");
     chart.clearPoints();
     EXPECT_EQ(chart.accessibleSummary(), "График пуст: точек нет.");
+}
+
+// A screen reader keeps what it was told of the chart until told that it changed: points arriving
+// (a load) tell it once, however many come at once, whether or not the view changes with them.
+TEST_F(Cursor, NewPointsTellAssistiveTechnologyThatTheSummaryChanged)
+{
+    QAccessible::queryAccessibleInterface(&chart);
+    heardEvents.clear();
+    listenToChartAccessibility(rememberEvent);
+    const auto told = [] {
+        return std::count_if(heardEvents.begin(), heardEvents.end(),
+                             [](const HeardEvent& event) { return event.type == QAccessible::DescriptionChanged; });
+    };
+    const std::size_t before = chart.series().count();
+    for (std::size_t i = 0; i < 100; ++i)
+        chart.series().append(double(before + i), 5, u"p");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told() == 1; }, 5000)) << "told() == 1";
+    QTest::qWait(600);
+    EXPECT_EQ(told(), 1) << "once for the hundred points";
+    chart.clearPoints();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told() == 2; }, 5000)) << "told() == 2";
+    listenToChartAccessibility({});
 }
 
 }

@@ -185,7 +185,7 @@ TEST_F(PeriodTable, CopiesTheSelectedRowsInTheOrderShown)
                                             "март 2026\t1\t0\t0\t\t\t\t\t-100,0 %\n");
     EXPECT_EQ(table().selectedRowsText(), expected);
     QApplication::clipboard()->clear();
-    QTRY_COMPARE(QApplication::activeWindow(), &table());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &table(); }, 5000)) << "QApplication::activeWindow() == &table()";
     table().table()->setFocus();
     QTest::keyClick(table().table(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), expected) << "Ctrl+C on the table";
@@ -241,39 +241,39 @@ TEST_F(PeriodTable, FollowsTheViewAndNewPoints)
     table().open();
     ASSERT_EQ(model().rowCount(), 4);
     form.Chart1->setView(PeriodKind::Quarter);
-    QTRY_COMPARE(model().rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 2; }, 5000)) << "model().rowCount() == 2";
     EXPECT_EQ(shownPeriods(), (QStringList{QStringLiteral("I кв. 2026 (неполный)"), QStringLiteral("II кв. 2026 (неполный)")}));
     EXPECT_TRUE(table().windowTitle().contains(QStringLiteral("По кварталам")));
     EXPECT_EQ(table().headingText(), QStringLiteral("По кварталам: 2 периода"));
     // A week is «неполная», as the readout says it.
     form.Chart1->setView(PeriodKind::Week);
-    QTRY_COMPARE(model().rowCount(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 5; }, 5000)) << "model().rowCount() == 5";
     EXPECT_EQ(shownPeriods().front(), QStringLiteral("нед. 5, 2026 (неполная)"));
     EXPECT_EQ(shownPeriods().back(), QStringLiteral("нед. 16, 2026 (неполная)"));
     // The weekdays that hold a day, Tuesday first; none is partial, none has a change.
     form.Chart1->setView(PeriodKind::Weekday);
-    QTRY_COMPARE(model().rowCount(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 6; }, 5000)) << "model().rowCount() == 6";
     EXPECT_EQ(shownRows().front(), QStringLiteral("Вт|1|5|5|5|10.02.2026|5|10.02.2026|"));
     EXPECT_EQ(shownRows().back(), QStringLiteral("Вс|1|0|0|||||"));
 
     form.Chart1->setView(PeriodKind::Month);
-    QTRY_COMPARE(model().rowCount(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 4; }, 5000)) << "model().rowCount() == 4";
     // A row selected stays selected as new days arrive, here in a month of their own.
     table().table()->sortByColumn(PeriodTableModel::TotalColumn, Qt::DescendingOrder);
     selectRows({1});
     ASSERT_TRUE(table().selectedRowsText().startsWith(QStringLiteral("февраль 2026\t")));
     form.Series1->append(static_cast<double>(form.Series1->count()), 30, u"point", Day(2026, 5, 2));
-    QTRY_COMPARE(model().rowCount(), 5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 5; }, 5000)) << "model().rowCount() == 5";
     EXPECT_EQ(shownPeriods().at(1), QStringLiteral("май 2026 (неполный)"));
     EXPECT_TRUE(table().selectedRowsText().startsWith(QStringLiteral("февраль 2026\t")));
     // A day in a period shown changes its row.
     form.Series1->append(static_cast<double>(form.Series1->count()), 1000, u"point", Day(2026, 2, 20));
-    QTRY_COMPARE(shownPeriods().at(0), QStringLiteral("февраль 2026"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownPeriods().at(0) == QStringLiteral("февраль 2026"); }, 5000)) << "shownPeriods().at(0) == QStringLiteral('февраль 2026')";
     EXPECT_TRUE(table().selectedRowsText().startsWith(QStringLiteral("февраль 2026\t3\t1025\t")))
         << table().selectedRowsText().toStdString();
 
     form.Chart1->clearAction()->trigger();
-    QTRY_COMPARE(model().rowCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().rowCount() == 0; }, 5000)) << "model().rowCount() == 0";
     EXPECT_EQ(table().linesWithoutDayText(), QString());
     // Nothing to save: no dialog.
     table().saveCsv();
@@ -284,7 +284,7 @@ TEST_F(PeriodTable, OpensWithTheTableFocusedAndEscapeClosesIt)
 {
     form.periodTableAction()->trigger();
     // Activation reaches the widgets a moment after the window.
-    QTRY_COMPARE(QApplication::activeWindow(), &table());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &table(); }, 5000)) << "QApplication::activeWindow() == &table()";
     EXPECT_TRUE(table().table()->hasFocus());
     EXPECT_EQ(form.periodTableAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     QTest::keyClick(table().table(), Qt::Key_Escape);

@@ -158,17 +158,39 @@ def main():
 
     pyatspi.Registry.registerEventListener(listen, "object:state-changed:focused", "object:property-change:accessible-name")
     chart = None
-    loaded = lambda: chart is not None and "Точек: 20." in (chart.description or "")
+
+    def loaded():
+        # The chart may be found before its file is loaded: what the bus keeps of it is dropped, so
+        # that its summary is asked again rather than read from a copy taken then.
+        if chart is None:
+            return False
+        chart.clear_cache()
+        return "Точек: 20." in (chart.description or "")
+
+    context = GLib.MainContext.default()
     while not loaded():
+        while context.pending():
+            context.iteration(False)
         time.sleep(0.1)
         chart = find_chart()
     print("Summary: " + chart.description)
 
-    # Focused by a click in the middle of the chart, the pointer then taken off it.
-    extents = chart.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2),
-                    "click", "1", "mousemove", "0", "0"], check=True)
-    wait_until(lambda: chart.getState().contains(pyatspi.STATE_FOCUSED))
+    # Focused by a click in the middle of the chart, the pointer then taken off it. A click that
+    # comes before the window manager has given the window the input is lost: it is clicked again
+    # until the chart says it has the focus (its state asked afresh each time, not read from a copy).
+    def focused():
+        chart.clear_cache()
+        return chart.getState().contains(pyatspi.STATE_FOCUSED)
+
+    while not focused():
+        extents = chart.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2),
+                        "click", "1", "mousemove", "0", "0"], check=True)
+        clicked = time.monotonic()
+        while not focused() and time.monotonic() - clicked < 2:
+            while context.pending():
+                context.iteration(False)
+            time.sleep(0.05)
 
     # Each key must bring both events, the focus and the name, with its point's text, and no other
     # point's text before them.
