@@ -5,6 +5,7 @@
 // point or none. After the last: every coordinate the chart hands its painter is finite, and a
 // paint into an image completes.
 #include "chart/LineChartWidget.h"
+#include "chart/RangeStatistics.h"
 #include "fuzz/FuzzCheck.h"
 
 #include <QAction>
@@ -359,7 +360,14 @@ void CheckView(LineChartWidget& chart)
     }
     const std::optional<std::size_t> readout = chart.readoutPoint();
     FUZZ_CHECK(!readout || *readout < chart.series().count());
-    FUZZ_CHECK(readout.has_value() == !chart.readoutText().isEmpty());
+    const QString text = chart.readoutText();
+    if (readout) {
+        FUZZ_CHECK(!text.isEmpty());
+    } else if (!text.isEmpty()) {
+        // A text without a point names the two points on either side of a view that holds none.
+        const AxisRange x = chart.axisRange(Axis::Bottom);
+        FUZZ_CHECK(!chart.view() && !pointsWithin(chart.series(), x.min, x.max));
+    }
 }
 
 // After the last event, a paint whose every coordinate is checked. The widget draws the chart
