@@ -213,6 +213,20 @@ def main():
                 return True
             return "state-changed" in kinds and "property-change" in kinds
 
+        # Enter, the first key, may come before the window manager has handed the window the
+        # keyboard, and is lost; Enter again puts the cursor on the same point, so it is pressed
+        # again until its point is heard. The other keys wait as long as they take.
+        if key == "Return":
+            while True:
+                pressed = time.monotonic()
+                while not arrived() and time.monotonic() - pressed < 3:
+                    context = GLib.MainContext.default()
+                    while context.pending():
+                        context.iteration(False)
+                    time.sleep(0.05)
+                if arrived():
+                    break
+                subprocess.run(["xdotool", "key", key], check=True)
         wait_until(arrived)
         delays = ", ".join("%s %.0f ms" % (kind, (when - sent) * 1000) for kind, when in sorted(kinds.items(), key=lambda k: k[1]))
         texts = sorted({text for _, _, text in heard[mark:] if text.startswith(expected)})
